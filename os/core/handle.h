@@ -1,0 +1,137 @@
+// RAII for Win32 handles and other resources: one move-only template, one traits struct per
+// kind carrying the invalid value and the close function.
+#pragma once
+
+#include "os/core/win32.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace osl {
+
+template <typename Traits>
+class ScopedHandle {
+public:
+    using handle_type = typename Traits::handle_type;
+
+    ScopedHandle() noexcept : h_(Traits::invalid()) {}
+    explicit ScopedHandle(handle_type h) noexcept : h_(h) {}
+    ~ScopedHandle() { reset(); }
+
+    ScopedHandle(const ScopedHandle &) = delete;
+    ScopedHandle &operator=(const ScopedHandle &) = delete;
+    ScopedHandle(ScopedHandle &&o) noexcept : h_(o.release()) {}
+    ScopedHandle &operator=(ScopedHandle &&o) noexcept
+    {
+        if (this != &o)
+            reset(o.release());
+        return *this;
+    }
+
+    explicit operator bool() const noexcept { return h_ != Traits::invalid(); }
+    handle_type get() const noexcept { return h_; }
+
+    // For out-parameters of the Win32 calls: closes what is held first.
+    handle_type *put() noexcept
+    {
+        reset();
+        return &h_;
+    }
+
+    handle_type release() noexcept { return std::exchange(h_, Traits::invalid()); }
+
+    void reset(handle_type h = Traits::invalid()) noexcept
+    {
+        if (h_ != Traits::invalid())
+            Traits::close(h_);
+        h_ = h;
+    }
+
+private:
+    handle_type h_;
+};
+
+struct FileHandleTraits {       // CreateFileA
+    using handle_type = HANDLE;
+    static handle_type invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(handle_type h) { ::CloseHandle(h); }
+};
+struct FindHandleTraits {       // FindFirstFileA
+    using handle_type = HANDLE;
+    static handle_type invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(handle_type h) { ::FindClose(h); }
+};
+struct KernelHandleTraits {     // events, processes, threads, tokens
+    using handle_type = HANDLE;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::CloseHandle(h); }
+};
+struct ServiceHandleTraits {    // OpenSCManagerA, OpenServiceA, CreateServiceA
+    using handle_type = SC_HANDLE;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::CloseServiceHandle(h); }
+};
+struct RegKeyTraits {           // opened or created keys, never a predefined root
+    using handle_type = HKEY;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::RegCloseKey(h); }
+};
+struct LocalMemTraits {         // FormatMessageA buffers
+    using handle_type = HLOCAL;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::LocalFree(h); }
+};
+struct ProcessHeapTraits {      // HeapAlloc(GetProcessHeap())
+    using handle_type = void *;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::HeapFree(::GetProcessHeap(), 0, h); }
+};
+
+using FileHandle = ScopedHandle<FileHandleTraits>;
+using FindHandle = ScopedHandle<FindHandleTraits>;
+using KernelHandle = ScopedHandle<KernelHandleTraits>;
+using ServiceHandle = ScopedHandle<ServiceHandleTraits>;
+using RegKey = ScopedHandle<RegKeyTraits>;
+using LocalMem = ScopedHandle<LocalMemTraits>;
+using HeapMem = ScopedHandle<ProcessHeapTraits>;
+
+struct FileCloser {
+    void operator()(std::FILE *f) const noexcept { std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+struct FreeDeleter {            // malloc'd memory
+    void operator()(void *p) const noexcept { std::free(p); }
+};
+template <typename T>
+using MallocPtr = std::unique_ptr<T, FreeDeleter>;
+
+// A critical section and its scoped lock.
+class CriticalSection {
+public:
+    CriticalSection() noexcept { ::InitializeCriticalSection(&cs_); }
+    ~CriticalSection() { ::DeleteCriticalSection(&cs_); }
+    CriticalSection(const CriticalSection &) = delete;
+    CriticalSection &operator=(const CriticalSection &) = delete;
+    void lock() noexcept { ::EnterCriticalSection(&cs_); }
+    void unlock() noexcept { ::LeaveCriticalSection(&cs_); }
+
+private:
+    CRITICAL_SECTION cs_;
+};
+
+template <typename Lockable>
+class ScopedLock {
+public:
+    explicit ScopedLock(Lockable &l) noexcept : l_(l) { l_.lock(); }
+    ~ScopedLock() { l_.unlock(); }
+    ScopedLock(const ScopedLock &) = delete;
+    ScopedLock &operator=(const ScopedLock &) = delete;
+
+private:
+    Lockable &l_;
+};
+
+} // namespace osl

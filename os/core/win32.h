@@ -1,0 +1,30 @@
+// The one place that includes <windows.h>; every internal source includes this instead.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace osl {
+
+// GetLastError() as a layer result. Call it right after the failing call.
+inline int32_t last_win32() { return static_cast<int32_t>(::GetLastError()); }
+
+// Casts a looked-up procedure to its real type without tripping -Wcast-function-type.
+template <typename Fn>
+inline Fn proc_cast(FARPROC p)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+}
+
+} // namespace osl

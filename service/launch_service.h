@@ -1,0 +1,45 @@
+/*
+ * launchwick: launch service management.
+ *
+ * Installs, queries and removes the agent's launch service, grants account rights and
+ * scrambles passwords. All functions use the WINAPI (stdcall) convention; they return 0 on
+ * success and -1 on failure unless said otherwise.
+ */
+#ifndef LAUNCHWICK_LAUNCH_SERVICE_H
+#define LAUNCHWICK_LAUNCH_SERVICE_H
+
+#ifndef WINAPI
+#define WINAPI __stdcall
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ==== Password scrambling ============================================================ */
+
+/* Scrambles the NUL-terminated plain text (null scrambles as "no password") into out as
+   lower-case hexadecimal. out_size must exceed the text's length: 8 + 2 * strlen(plain)
+   characters, one more for an empty input. out is untouched on failure. */
+int WINAPI EncryptString(const char *plain, char *out, unsigned out_size);
+
+/* As EncryptString for length bytes of data, which may hold NULs; length -1 measures a
+   NUL-terminated string. */
+int WINAPI EncryptStringWithLen(const char *data, int length, char *out, unsigned out_size);
+
+/* ==== Account rights and identity ==================================================== */
+
+/* Grants the right (for example "SeServiceLogonRight") to the account user_name on
+   system_name (null: this machine) through the local security authority. Names are at
+   most 255 characters. */
+int WINAPI SetUserRight(const char *user_name, const char *system_name, const char *right_name);
+
+/* Writes "DOMAIN\user" of the account the calling thread runs as (impersonated or not)
+   into out. With out_size too small, out is empty and the last error is 122. */
+int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LAUNCHWICK_LAUNCH_SERVICE_H */

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# winerun.sh LOCALE PROGRAM [ARGS...]
+# Runs a Windows program under Wine as a system of the given locale: en (1252), ja (932),
+# ko (949), zh (936) or tw (950). Each locale has its own prefix under $LW_WINE_ROOT,
+# created on first use; a prefix's code page is fixed by the environment its wineserver
+# started in, so prefixes are never shared between locales.
+set -euo pipefail
+
+loc=${1:?usage: winerun.sh LOCALE PROGRAM [ARGS...]}
+shift
+case $loc in
+  en) lang=en_US.UTF-8 ;;
+  ja) lang=ja_JP.UTF-8 ;;
+  ko) lang=ko_KR.UTF-8 ;;
+  zh) lang=zh_CN.UTF-8 ;;
+  tw) lang=zh_TW.UTF-8 ;;
+  *) echo "winerun.sh: unknown locale '$loc'" >&2; exit 2 ;;
+esac
+
+root=${LW_WINE_ROOT:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
+mkdir -p "$root"
+export WINEPREFIX=$root/$loc
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+# Never wait on the .NET or browser-engine installers during prefix creation.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml="}
+export LC_ALL=$lang LANG=$lang
+unset DISPLAY
+
+if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
+      wineboot -i >/dev/null 2>&1 || true
+      # Until the new prefix's start-up services settle, StartService fails with 1055.
+      wineserver -w
+      touch "$WINEPREFIX/.lw-ready"
+    fi
+  ) 9>"$root/$loc.lock"
+fi
+
+exec wine "$@"
