@@ -20,6 +20,67 @@ extern "C" {
 
 /* ==== Character state and multibyte primitives ======================================= */
 
+/* Character-set type, set by os_setlocale: 0 English system, 1 single-byte, 2 double-byte.
+   It decides the multibyte path of os_stricmp and of the directory and message functions
+   (multibyte when > 1); the other string functions follow os_is_dbcs_on(). */
+#if defined(LAUNCHWICK_BUILDING)
+extern int xeOsCharsetType;
+extern int xeOsCharsetType_unix;
+#else
+__declspec(dllimport) extern int xeOsCharsetType;
+/* Exported for other programs; the library never reads or writes it. */
+__declspec(dllimport) extern int xeOsCharsetType_unix;
+#endif
+
+/* Kinds reported by os_char_len_set_cs_type and os_mblen_set_cs_type. */
+#define OS_CS_KIND_SINGLE 2
+#define OS_CS_KIND_MULTI  4
+
+/* setlocale(category, locale), result unchanged (null when the locale is refused); then
+   re-derives the character state from the system (OS language, double-byte metric) and
+   from the locale now in force (case folding, space and printable tables, lead bytes).
+   Call it once at start-up (os_init_yos_ifs does, with LC_ALL and "") before other
+   threads use the string functions. */
+char *__cdecl os_setlocale(int category, const char *locale);
+
+/* The system's double-byte metric as stored (non-zero: multibyte string paths). */
+int __cdecl os_is_dbcs_on(void);
+
+/* 1 when the double-byte metric is non-zero, else 0. */
+int __cdecl os_get_encoding_method(void);
+
+/* Length of the character at p within n bytes in the current locale, whatever the
+   double-byte metric: 0 for null p, n == 0 or the terminator; 2 for a valid double-byte
+   character; -1 for a broken or cut pair or a byte that is no character; else 1. */
+int __cdecl os_mblen(const char *p, int n);
+
+/* The step to the next character: 1 on a single-byte system, else os_mblen when positive,
+   else 1. Never below 1, so walks always advance. */
+int __cdecl os_char_len(const char *p, int n);
+
+/* As os_char_len; *kind becomes OS_CS_KIND_SINGLE or OS_CS_KIND_MULTI. */
+int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind);
+
+/* Single-byte system: 1 and OS_CS_KIND_SINGLE, even at the terminator. Otherwise
+   OS_CS_KIND_MULTI and os_mblen unchanged (0 or -1 possible). */
+int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind);
+
+/* -1 when pos is the lead byte (trail byte) of a double-byte character of s, found by
+   walking s from its start; 0 otherwise, for null pointers and on single-byte systems. */
+int __cdecl os_is_point_to_lead_byte(const char *s, const char *pos);
+int __cdecl os_is_point_to_trail_byte(const char *s, const char *pos);
+
+/* 1 when the low 8 bits of byte lie in 0x40..0xFC except 0x7F, else 0 (fixed range). */
+int __cdecl os_canbe_trail_byte(int byte);
+
+/* The next character by the system ANSI code page's lead bytes (a lead byte counts with
+   its follower only when that lies in the os_canbe_trail_byte range). On the terminator
+   it returns the address after it. Null for null p. */
+char *__cdecl os_csinc(const char *p);
+
+/* Up to count characters on as os_csinc, stopping at the terminator. Null for null p. */
+char *__cdecl os_csninc(const char *p, unsigned count);
+
 /* ==== String operations ============================================================== */
 
 /* ==== Character classes ============================================================== */
