@@ -168,7 +168,8 @@ extern "C" int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size)
                              &user_size, domain, &domain_size, &use))
         return -1;
 
-    if (out_size < domain_size + 1 + user_size + 1) {
+    // Measured, not taken from the returned sizes: Wine counts the terminators there.
+    if (out_size < std::strlen(domain) + 1 + std::strlen(user) + 1) {
         ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return -1;
     }

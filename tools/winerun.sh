@@ -24,19 +24,20 @@ export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 # Never wait on the .NET or browser-engine installers during prefix creation.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml="}
-export LC_ALL=$lang LANG=$lang
 unset DISPLAY
+# The locale goes to Wine only: the host need not have it, and bash would warn.
+inloc=(env LC_ALL="$lang" LANG="$lang")
 
 if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
-      wineboot -i >/dev/null 2>&1 || true
+      "${inloc[@]}" wineboot -i >/dev/null 2>&1 || true
       # Until the new prefix's start-up services settle, StartService fails with 1055.
-      wineserver -w
+      "${inloc[@]}" wineserver -w
       touch "$WINEPREFIX/.lw-ready"
     fi
   ) 9>"$root/$loc.lock"
 fi
 
-exec wine "$@"
+exec "${inloc[@]}" wine "$@"

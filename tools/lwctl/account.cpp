@@ -1,0 +1,47 @@
+// lwctl encrypt | whoami | grant
+#include "service/launch_service.h"
+#include "tools/lwctl/commands.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace lwctl {
+
+int cmd_encrypt(int, char **argv)
+{
+    // 8 seed digits, two per byte, the empty-input marker and the terminator.
+    std::vector<char> out(8 + 2 * std::strlen(argv[0]) + 2);
+    if (EncryptString(argv[0], out.data(), static_cast<unsigned>(out.size())) != 0) {
+        std::fprintf(stderr, "lwctl: EncryptString failed\n");
+        return kExitFailed;
+    }
+    std::printf("%s\n", out.data());
+    return kExitOk;
+}
+
+int cmd_whoami(int, char **)
+{
+    char name[514];
+    if (GetCurrentUserAndDomain(name, sizeof name) != 0) {
+        std::fprintf(stderr, "lwctl: GetCurrentUserAndDomain failed (error %lu)\n",
+                     static_cast<unsigned long>(::GetLastError()));
+        return kExitFailed;
+    }
+    std::printf("%s\n", name);
+    return kExitOk;
+}
+
+int cmd_grant(int, char **argv)
+{
+    if (SetUserRight(argv[0], nullptr, argv[1]) != 0) {
+        std::fprintf(stderr, "lwctl: could not grant %s to %s\n", argv[1], argv[0]);
+        return kExitFailed;
+    }
+    std::printf("granted %s to %s\n", argv[1], argv[0]);
+    return kExitOk;
+}
+
+} // namespace lwctl

@@ -1,0 +1,29 @@
+// The commands of lwctl: each group of commands lives in a file of its own and lists itself
+// in the table of commands.cpp.
+#pragma once
+
+#include <vector>
+
+namespace lwctl {
+
+constexpr int kExitOk = 0;       // the operation succeeded
+constexpr int kExitFailed = 1;   // the library reported failure
+constexpr int kExitUsage = 2;    // wrong command line
+
+struct Command {
+    const char *name;
+    const char *synopsis;        // name and arguments, for usage text
+    const char *summary;
+    int min_args;
+    int max_args;
+    int (*run)(int argc, char **argv);
+};
+
+const std::vector<Command> &commands();
+
+// Account and password commands.
+int cmd_encrypt(int argc, char **argv);
+int cmd_whoami(int argc, char **argv);
+int cmd_grant(int argc, char **argv);
+
+} // namespace lwctl
