@@ -250,6 +250,52 @@ int __cdecl os_get_os_lang(void);
 
 /* ==== OS identification ============================================================== */
 
+/* OS type ids: stored and exchanged by callers, so their values never change. Family
+   types (UNIX, WIN32, Windows, All) contain the single systems listed beside them. */
+#define OS_TYPE_UNKNOWN    0
+#define OS_TYPE_WIN16      1
+#define OS_TYPE_WIN95      2
+#define OS_TYPE_WINNT      3
+#define OS_TYPE_OS2        4
+#define OS_TYPE_SOLARIS    5
+#define OS_TYPE_HPUX       6
+#define OS_TYPE_AIX        7
+#define OS_TYPE_UNIX_SV    8
+#define OS_TYPE_OSF1       9
+#define OS_TYPE_SUNOS     10
+#define OS_TYPE_LINUX     11
+#define OS_TYPE_UNIX      12   /* family: types 5 to 11 */
+#define OS_TYPE_WIN32     13   /* family: types 2, 3 and 16 to 23 */
+#define OS_TYPE_WINDOWS   14   /* family: WIN16 and WIN32 */
+#define OS_TYPE_ALL       15   /* family: every single system */
+#define OS_TYPE_WIN98     16
+#define OS_TYPE_WIN2000   17
+#define OS_TYPE_WINXP     18
+#define OS_TYPE_WIN2003   19
+#define OS_TYPE_VISTA     20
+#define OS_TYPE_WIN7      21
+#define OS_TYPE_WIN2008   22
+#define OS_TYPE_WIN2008R2 23
+
+/* The name of an OS type ("Unknown", "WIN32", "Windows 2008 R2", ...), or null above 23.
+   The text is constant. */
+const char *__cdecl os_get_os_str_from_type(unsigned type);
+
+/* The OS type whose name equals name ignoring case; 0 for null, empty or unknown names. */
+unsigned __cdecl os_get_os_type_from_str(const char *name);
+
+/* 1 when type belongs to family (every bit of its mask is in the family's), else 0; 0 for
+   type 0 and for ids above 23. Every type is a sub-type of itself. */
+int __cdecl os_is_sub_type(unsigned type, unsigned family);
+
+/* The OS type of the running Windows system, detected once (13, "WIN32", for systems after
+   Windows 7 / 2008 R2); 0 when the version cannot be read. */
+unsigned __cdecl os_get_current_os_type(void);
+
+/* The running system's "major.minor" version text, such as "6.1"; empty when detection
+   failed. The text is static. */
+const char *__cdecl os_get_current_os_version(void);
+
 /* ==== Time of day ==================================================================== */
 
 /* ==== Registry access ================================================================ */
