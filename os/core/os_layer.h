@@ -135,6 +135,10 @@ int __cdecl os_get_os_lang(void);
 
 /* ==== Escaped text encoding ========================================================== */
 
+/* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any
+   other backslash stays; double-byte characters are copied whole on a double-byte system. */
+void __cdecl os_ascii2binary(const char *src, char *dst);
+
 /* ==== Layer initialisation and shutdown ============================================== */
 
 #ifdef __cplusplus
