@@ -127,6 +127,33 @@ int __cdecl os_get_os_lang(void);
 
 /* ==== Registry access ================================================================ */
 
+struct HKEY__;   /* HKEY */
+
+/* Reads value_name of sub_key under root into buf (size bytes) as stored; REG_EXPAND_SZ
+   values are expanded. buf is emptied first and on every failure. OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG (null buf, size <= 0); OS_RC_VALUE_TOO_LONG (does not fit, or expands
+   to nothing); OS_RC_REG_OPEN (key or value unreadable). */
+int32_t __cdecl os_get_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
+                                             const char *value_name, char *buf, int size);
+
+/* The same for a value named "ROOT\key\path\value", ROOT one of HKEY_CLASSES_ROOT,
+   HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_PERFORMANCE_DATA,
+   HKEY_CURRENT_CONFIG, HKEY_DYN_DATA (exact case). A path without a key between root and
+   value is OS_RC_REG_OPEN. */
+int32_t __cdecl os_get_registry_value_by_full_path(const char *full_path, char *buf, int size);
+
+/* Creates sub_key under root (with any missing keys above it) and writes size bytes of data
+   as value_name of type type (string sizes include the terminator). OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG (null data, size <= 0); OS_RC_REG_ACCESS (access denied);
+   OS_RC_REG_CREATE (key not created); OS_RC_REG_WRITE (value not written). */
+int32_t __cdecl os_set_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
+                                             const char *value_name, const void *data,
+                                             int size, unsigned type);
+
+/* Deletes sub_key (which must have no subkeys) under root. OS_RC_SUCCESS;
+   OS_RC_REG_ACCESS (access denied); OS_RC_REG_CREATE otherwise. */
+int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key);
+
 /* ==== Message catalogs =============================================================== */
 
 /* ==== Message formatting ============================================================= */
