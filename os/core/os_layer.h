@@ -95,7 +95,34 @@ char *__cdecl os_csninc(const char *p, unsigned count);
 
 /* ==== Path names and validation ====================================================== */
 
+/* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
+int __cdecl os_is_absolute_path_name(const char *path);
+
+/* 1 when path starts with two backslashes, else 0. */
+int __cdecl os_is_unc_path(const char *path);
+
 /* ==== File and directory status ====================================================== */
+
+struct _stat32;
+
+/* 1 when name is a regular file (not a directory), else 0. */
+int __cdecl os_is_file_exist(const char *name);
+
+/* 0 unless name is a regular file; then 1 when mode is 0 or _access(name, mode) allows it
+   (2 write, 4 read, 6 both), else 0. */
+int __cdecl os_is_file_mode(const char *name, int mode);
+
+/* The runtime's _stat32 of path into *status: a trailing backslash is ignored, and a bare
+   drive ("C:") or share root ("\\server\share") asks about its root. 0, or -1 on a
+   failure or a null or empty argument. */
+int __cdecl os_stat(const char *path, struct _stat32 *status);
+
+/* 1 when path is an existing directory, else 0. */
+int __cdecl os_is_dir_exist(const char *path);
+
+/* 0 unless path is an existing directory; then 1 when mode is 0 or _access allows it
+   (a directory refuses write only when it is read-only), else 0. */
+int __cdecl os_is_dir_mode(const char *path, int mode);
 
 /* ==== Wanted language ================================================================ */
 
