@@ -93,6 +93,33 @@ char *__cdecl os_csninc(const char *p, unsigned count);
 
 /* ==== Directory, file and module names =============================================== */
 
+/* The working directory into out (2048 bytes); GetCurrentDirectoryA's result (the length,
+   the size needed when larger than 2048, or 0 on failure); 0 for a null out. */
+uint32_t __cdecl os_get_working_dir(char *out);
+
+/* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
+   backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
+   "". Returns out, or null for a null argument or a path without backslash. */
+char *__cdecl os_get_dir_name(const char *path, char *out);
+
+/* Pointer into path at its file name: path itself when it has no backslash, null when it
+   ends in one or is null. */
+char *__cdecl os_extract_file_name(const char *path);
+
+/* The directory of the layer's module (named at initialisation, "yosifs32.dll" by default;
+   when no such module is loaded, the process's executable) into out (2048 bytes). Returns
+   out, or null for a null out or a failure. */
+char *__cdecl os_get_module_dir_name(char *out);
+
+/* The full path of the layer's module (as above) into out (2048 bytes). Returns out when
+   full is non-zero, else a pointer into out at the file name; null for a null out. */
+char *__cdecl os_get_module_file_name(char *out, int full);
+
+/* The directory of the loaded module module_name (null: the process's executable; a name
+   that is not loaded also gives the executable) into out of out_len bytes. 0 on success;
+   -1 when the path is missing, does not fit, or has no backslash. */
+int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int out_len);
+
 /* ==== Path names and validation ====================================================== */
 
 /* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
