@@ -9,8 +9,10 @@
 #ifndef LAUNCHWICK_OS_LAYER_H
 #define LAUNCHWICK_OS_LAYER_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 
 #include "os/core/os_status.h"
 
@@ -155,6 +157,30 @@ int __cdecl os_is_dir_mode(const char *path, int mode);
 
 /* ==== Return-code texts and small services =========================================== */
 
+/* Releases an argument vector of os_convert_cmdline_to_argv: the first *count entries and
+   the array (all malloc'd), then sets *count to 0 and *vector to null. Null pointers at any
+   level are accepted. */
+void __cdecl os_free_cmdline_argc_argv(int *count, char ***vector);
+
+/* The same with the count passed by value. */
+void __cdecl os_free_cmdline_argv(int count, char ***vector);
+
+/* The runtime's asctime, ctime, gmtime and localtime. Results point into the runtime's
+   per-thread buffers, valid until the thread's next call of the same family; the ctime and
+   time conversions give null for a time the runtime cannot represent. Do not free them. */
+char *__cdecl os_asctime(const struct tm *t);
+char *__cdecl os_ctime32(const __time32_t *t);
+char *__cdecl os_ctime64(const __time64_t *t);
+struct tm *__cdecl os_gmtime32(const __time32_t *t);
+struct tm *__cdecl os_gmtime64(const __time64_t *t);
+struct tm *__cdecl os_localtime32(const __time32_t *t);
+struct tm *__cdecl os_localtime64(const __time64_t *t);
+
+/* The runtime's per-thread pseudo-random sequence: os_srand seeds the calling thread's
+   sequence, os_rand gives its next value, 0 to 32767. An unseeded thread starts from 1. */
+void __cdecl os_srand(unsigned seed);
+int __cdecl os_rand(void);
+
 /* ==== Operating-system language ====================================================== */
 
 /* Language ids of the layer's messages. */
@@ -215,6 +241,10 @@ int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key)
 /* ==== Parameterized string formatting ================================================ */
 
 /* ==== Escaped text encoding ========================================================== */
+
+/* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any
+   other backslash stays; double-byte characters are copied whole on a double-byte system. */
+void __cdecl os_ascii2binary(const char *src, char *dst);
 
 /* ==== Layer initialisation and shutdown ============================================== */
 
