@@ -222,9 +222,63 @@ int __cdecl os_is_win32_char(int c);
 
 /* ==== Directory, file and module names =============================================== */
 
+/* The working directory into out (2048 bytes); GetCurrentDirectoryA's result (the length,
+   the size needed when larger than 2048, or 0 on failure); 0 for a null out. */
+uint32_t __cdecl os_get_working_dir(char *out);
+
+/* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
+   backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
+   "". Returns out, or null for a null argument or a path without backslash. */
+char *__cdecl os_get_dir_name(const char *path, char *out);
+
+/* Pointer into path at its file name: path itself when it has no backslash, null when it
+   ends in one or is null. */
+char *__cdecl os_extract_file_name(const char *path);
+
+/* The directory of the layer's module (named at initialisation, "yosifs32.dll" by default;
+   when no such module is loaded, the process's executable) into out (2048 bytes). Returns
+   out, or null for a null out or a failure. */
+char *__cdecl os_get_module_dir_name(char *out);
+
+/* The full path of the layer's module (as above) into out (2048 bytes). Returns out when
+   full is non-zero, else a pointer into out at the file name; null for a null out. */
+char *__cdecl os_get_module_file_name(char *out, int full);
+
+/* The directory of the loaded module module_name (null: the process's executable; a name
+   that is not loaded also gives the executable) into out of out_len bytes. 0 on success;
+   -1 when the path is missing, does not fit, or has no backslash. */
+int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int out_len);
+
 /* ==== Path names and validation ====================================================== */
 
+/* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
+int __cdecl os_is_absolute_path_name(const char *path);
+
+/* 1 when path starts with two backslashes, else 0. */
+int __cdecl os_is_unc_path(const char *path);
+
 /* ==== File and directory status ====================================================== */
+
+struct _stat32;
+
+/* 1 when name is a regular file (not a directory), else 0. */
+int __cdecl os_is_file_exist(const char *name);
+
+/* 0 unless name is a regular file; then 1 when mode is 0 or _access(name, mode) allows it
+   (2 write, 4 read, 6 both), else 0. */
+int __cdecl os_is_file_mode(const char *name, int mode);
+
+/* The runtime's _stat32 of path into *status: a trailing backslash is ignored, and a bare
+   drive ("C:") or share root ("\\server\share") asks about its root. 0, or -1 on a
+   failure or a null or empty argument. */
+int __cdecl os_stat(const char *path, struct _stat32 *status);
+
+/* 1 when path is an existing directory, else 0. */
+int __cdecl os_is_dir_exist(const char *path);
+
+/* 0 unless path is an existing directory; then 1 when mode is 0 or _access allows it
+   (a directory refuses write only when it is read-only), else 0. */
+int __cdecl os_is_dir_mode(const char *path, int mode);
 
 /* ==== Wanted language ================================================================ */
 
@@ -325,6 +379,33 @@ const char *__cdecl os_get_current_os_version(void);
 /* ==== Time of day ==================================================================== */
 
 /* ==== Registry access ================================================================ */
+
+struct HKEY__;   /* HKEY */
+
+/* Reads value_name of sub_key under root into buf (size bytes) as stored; REG_EXPAND_SZ
+   values are expanded. buf is emptied first and on every failure. OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG (null buf, size <= 0); OS_RC_VALUE_TOO_LONG (does not fit, or expands
+   to nothing); OS_RC_REG_OPEN (key or value unreadable). */
+int32_t __cdecl os_get_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
+                                             const char *value_name, char *buf, int size);
+
+/* The same for a value named "ROOT\key\path\value", ROOT one of HKEY_CLASSES_ROOT,
+   HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_PERFORMANCE_DATA,
+   HKEY_CURRENT_CONFIG, HKEY_DYN_DATA (exact case). A path without a key between root and
+   value is OS_RC_REG_OPEN. */
+int32_t __cdecl os_get_registry_value_by_full_path(const char *full_path, char *buf, int size);
+
+/* Creates sub_key under root (with any missing keys above it) and writes size bytes of data
+   as value_name of type type (string sizes include the terminator). OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG (null data, size <= 0); OS_RC_REG_ACCESS (access denied);
+   OS_RC_REG_CREATE (key not created); OS_RC_REG_WRITE (value not written). */
+int32_t __cdecl os_set_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
+                                             const char *value_name, const void *data,
+                                             int size, unsigned type);
+
+/* Deletes sub_key (which must have no subkeys) under root. OS_RC_SUCCESS;
+   OS_RC_REG_ACCESS (access denied); OS_RC_REG_CREATE otherwise. */
+int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key);
 
 /* ==== Message catalogs =============================================================== */
 

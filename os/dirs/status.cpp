@@ -1,0 +1,94 @@
+#include "os/dirs/status.h"
+
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+#include "os/dirs/pathwalk.h"
+
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+bool stat_mode_has(const char *path, unsigned bit) noexcept
+{
+    struct _stat32 st;
+    return ::_stat32(path, &st) == 0 && (st.st_mode & bit) != 0;
+}
+
+// "\\server\share": two leading separators, a server name, one more separator and no other.
+// Server and share names are walked by characters, so a trail byte never counts.
+bool is_share_root(const char *path) noexcept
+{
+    if (!os_is_unc_path(path))
+        return false;
+    int separators = 0;
+    for (const char *p = path + 2; *p != '\0'; p += osl::str::char_len(p))
+        if (*p == '\\')
+            ++separators;
+    return separators == 1;
+}
+
+} // namespace
+
+std::string osl::dirs::stat_path(const char *path)
+{
+    std::string copy{path};
+    if (osl::dirs::ends_with(copy.c_str(), '\\')
+        && !(os_is_absolute_path_name(copy.c_str()) && copy.size() <= 3))
+        copy.pop_back();
+    if (!osl::dirs::ends_with(copy.c_str(), '\\') && os_is_absolute_path_name(copy.c_str())
+        && (copy.size() == 2 || is_share_root(copy.c_str())))
+        copy.push_back('\\');
+    return copy;
+}
+
+extern "C" int __cdecl os_is_file_exist(const char *name)
+{
+    return name != nullptr && stat_mode_has(name, _S_IFREG) ? 1 : 0;
+}
+
+extern "C" int __cdecl os_is_file_mode(const char *name, int mode)
+{
+    if (!os_is_file_exist(name))
+        return 0;
+    return mode == 0 || ::_access(name, mode) == 0 ? 1 : 0;
+}
+
+extern "C" int __cdecl os_stat(const char *path, struct _stat32 *status)
+{
+    if (path == nullptr || path[0] == '\0' || status == nullptr)
+        return -1;
+    try {
+        return ::_stat32(osl::dirs::stat_path(path).c_str(), status);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
+extern "C" int __cdecl os_is_dir_exist(const char *path)
+{
+    struct _stat32 st;
+    return path != nullptr && path[0] != '\0' && os_stat(path, &st) == 0
+           && (st.st_mode & _S_IFDIR) != 0 ? 1 : 0;
+}
+
+extern "C" int __cdecl os_is_dir_mode(const char *path, int mode)
+{
+    if (!os_is_dir_exist(path))
+        return 0;
+    if (mode == 0)
+        return 1;
+    try {
+        // The runtime's access test refuses a trailing separator like its status query.
+        std::string copy{path};
+        if (copy.size() > 3 && osl::dirs::ends_with(copy.c_str(), '\\'))
+            copy.pop_back();
+        return ::_access(copy.c_str(), mode) == 0 ? 1 : 0;
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+}

@@ -1,0 +1,136 @@
+#include "os/files/names.h"
+
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+#include "os/dirs/pathwalk.h"
+#include "os/str/mbcs.h"
+
+#include <cstring>
+
+namespace osl::files {
+
+namespace {
+
+constexpr size_t kModuleNameBytes = 128;
+constexpr size_t kModuleNameMax = 124;  // the last bytes stay zero, so the name stays terminated
+constexpr DWORD kPathBytes = 2048;
+
+char g_module_name[kModuleNameBytes] = "yosifs32.dll";
+
+// The file name of a loaded module; a module that is not loaded gives a null handle, and
+// Windows then names the process's executable. False when the path is missing or cut.
+bool module_path(const char *module, char (&path)[kPathBytes]) noexcept
+{
+    const DWORD n = ::GetModuleFileNameA(module != nullptr ? ::GetModuleHandleA(module) : nullptr,
+                                         path, kPathBytes);
+    if (n == 0 || n >= kPathBytes) {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+// Copies path into out and cuts it at its last separator; a separator right after a drive
+// colon stays, so "C:\f" gives "C:\". The byte before a separator is always a whole
+// character: ':' is no trail byte in any double-byte code page.
+char *dir_name(const char *path, char *out, char separator, bool drive_rule) noexcept
+{
+    std::memmove(out, path, std::strlen(path) + 1);
+    char *sep = osl::dirs::last_of(out, separator);
+    if (sep == nullptr)
+        return nullptr;
+    if (drive_rule && sep != out && sep[-1] == ':')
+        sep[1] = '\0';
+    else
+        sep[0] = '\0';
+    return out;
+}
+
+char *file_name(const char *path, char separator) noexcept
+{
+    const char *sep = osl::dirs::last_of(path, separator);
+    if (sep == nullptr)
+        return const_cast<char *>(path);
+    if (sep[1] == '\0')
+        return nullptr;
+    return const_cast<char *>(sep + 1);
+}
+
+} // namespace
+
+void set_module_name(const char *name) noexcept
+{
+    if (name == nullptr)
+        return;
+    size_t n = 0;
+    for (const char *p = name; *p != '\0';) {
+        const size_t len = osl::str::char_len(p);
+        if (n + len > kModuleNameMax)
+            break;
+        n += len;
+        p += len;
+    }
+    std::memcpy(g_module_name, name, n);
+    std::memset(g_module_name + n, 0, kModuleNameBytes - n);
+}
+
+const char *module_name() noexcept
+{
+    return g_module_name;
+}
+
+} // namespace osl::files
+
+using namespace osl::files;
+
+extern "C" uint32_t __cdecl os_get_working_dir(char *out)
+{
+    return out != nullptr ? ::GetCurrentDirectoryA(kPathBytes, out) : 0;
+}
+
+extern "C" char *__cdecl os_get_dir_name(const char *path, char *out)
+{
+    if (path == nullptr || out == nullptr)
+        return nullptr;
+    return dir_name(path, out, '\\', true);
+}
+
+extern "C" char *__cdecl os_extract_file_name(const char *path)
+{
+    return path != nullptr ? file_name(path, '\\') : nullptr;
+}
+
+extern "C" char *__cdecl os_get_module_dir_name(char *out)
+{
+    if (out == nullptr)
+        return nullptr;
+    if (g_module_name[0] == '\0')
+        set_module_name(kDefaultModuleName);
+    char path[kPathBytes];
+    if (!module_path(g_module_name, path)) {
+        out[0] = '\0';
+        return nullptr;
+    }
+    return os_get_dir_name(path, out);
+}
+
+extern "C" char *__cdecl os_get_module_file_name(char *out, int full)
+{
+    if (out == nullptr)
+        return nullptr;
+    // An empty name is not replaced here: it resolves to no module, hence the executable.
+    char path[kPathBytes];
+    module_path(g_module_name, path);
+    std::memcpy(out, path, std::strlen(path) + 1);
+    return full != 0 ? out : os_extract_file_name(out);
+}
+
+extern "C" int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int out_len)
+{
+    if (out == nullptr || out_len <= 0)
+        return -1;
+    char path[kPathBytes];
+    if (!module_path(module_name, path) || std::strlen(path) >= static_cast<size_t>(out_len))
+        return -1;
+    return os_get_dir_name(path, out) != nullptr ? 0 : -1;
+}
