@@ -216,6 +216,32 @@ int __cdecl os_is_win32_char(int c);
 
 /* ==== Numeric conversions ============================================================ */
 
+/* Decimal text to numbers with strict syntax: len bytes of text (-1: up to the terminator)
+   must hold exactly one number, optionally surrounded by spaces (0x20 only; a terminator
+   inside len is not a space). *result is preset to the failure value at entry and written
+   again only on success. OS_RC_SUCCESS; OS_RC_NOT_A_NUMBER for any other text (empty, only
+   spaces, a sign without digits, "0x10"); OS_RC_OUT_OF_RANGE when the number does not fit
+   (reported before a syntax error that follows it). The locale plays no part. */
+
+/* Optional '+' or '-'. Failure value INT32_MIN. */
+int32_t __cdecl os_convert_to_long(const char *text, int len, int32_t *result);
+
+/* Optional '+' only ("-1" is not a number). Failure value UINT32_MAX. */
+int32_t __cdecl os_convert_to_unsigned_long(const char *text, int len, uint32_t *result);
+
+/* Optional '+' or '-'. Failure value INT64_MAX (the largest value). */
+int32_t __cdecl os_convert_to_int64_t(const char *text, int len, int64_t *result);
+
+/* Optional '+' only. Failure value UINT64_MAX. */
+int32_t __cdecl os_convert_to_unsigned_int64_t(const char *text, int len, uint64_t *result);
+
+/* Sign, digits with an optional decimal separator '.' or ',' (never a group separator),
+   optional exponent 'e'/'E' with sign and digits. Evaluated digit by digit in IEEE double
+   ("0.3" gives 0.30000000000000004); zero is always +0.0, an underflow keeps the sign
+   ("-1e-400" gives -0.0); a magnitude above DBL_MAX is out of range. Failure value
+   -DBL_MAX. */
+int32_t __cdecl os_convert_to_double(const char *text, int len, double *result);
+
 /* ==== Identifiers and text layout ==================================================== */
 
 /* ==== Network path translation ======================================================= */
