@@ -277,11 +277,52 @@ int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int ou
 
 /* ==== Path names and validation ====================================================== */
 
+/* One DOS 8.3 name component: at most 8 bytes, or 8, a dot and at most 3; DOS file-name
+   characters only; double-byte characters allowed. 1 valid, 0 not (null and "" too). */
+int __cdecl os_is_valid_dos_clean_dir(const char *name);
+
+/* One Win32 name component: 1 to 256 bytes of Win32 file-name characters (double-byte
+   characters allowed). 1 valid, 0 not. */
+int __cdecl os_is_valid_win32_clean_dir(const char *name);
+
+/* A path of DOS components, after an optional "X:\" prefix of an existing drive. At least
+   one component; runs of backslashes are one separator. 1 valid, 0 not. */
+int __cdecl os_is_valid_dos_dir_name(const char *path);
+
+/* A path of Win32 components, after an optional "X:\" prefix of an existing drive or a
+   leading "\\". At least one component; at most 2047 bytes after the prefix. 1 or 0. */
+int __cdecl os_is_valid_win32_dir_name(const char *path);
+
+/* Always 1. */
+int __cdecl os_is_valid_unix_dir_name(const char *path);
+
+/* os_is_valid_win32_dir_name. */
+int __cdecl os_is_valid_dir_name(const char *path);
+
 /* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
 int __cdecl os_is_absolute_path_name(const char *path);
 
 /* 1 when path starts with two backslashes, else 0. */
 int __cdecl os_is_unc_path(const char *path);
+
+/* The runtime's _fullpath: rel_path made absolute into abs_path (max_len bytes). Returns
+   abs_path, or null when it does not fit, the input is invalid or abs_path is null. */
+char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len);
+
+/* Splits path into drive, directory (with its trailing backslash), file name and extension
+   (with its dot); each output may be null. Outputs hold 3 bytes (drive) and 256 bytes
+   (the others). OS_RC_SUCCESS; OS_RC_NULL_ARG for a null path; OS_RC_BUFFER_TOO_SMALL,
+   with every output empty, when a wanted part does not fit its buffer. */
+int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext);
+
+/* GetDriveTypeA of the root "X:\" built from the first byte of path (0 to 6). */
+int __cdecl os_get_drive_type(const char *path);
+
+/* 1 when the drive of path is a remote drive, else 0 (a UNC path gives 0). */
+int __cdecl os_is_network_path(const char *path);
+
+/* 1 when letter (low 8 bits, either case) names a removable, fixed or remote drive. */
+int __cdecl os_is_drive(int letter);
 
 /* ==== File and directory status ====================================================== */
 
