@@ -252,14 +252,26 @@ int32_t __cdecl os_convert_to_double(const char *text, int len, double *result);
    the size needed when larger than 2048, or 0 on failure); 0 for a null out. */
 uint32_t __cdecl os_get_working_dir(char *out);
 
+/* Makes dir the working directory of the whole process. 1 when the working directory is
+   now exactly dir (compared without case); a relative dir, or one with a trailing
+   separator, may change the directory and still gives 0. 0 for a name that is not valid. */
+int __cdecl os_set_working_dir(const char *dir);
+
 /* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
    backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
    "". Returns out, or null for a null argument or a path without backslash. */
 char *__cdecl os_get_dir_name(const char *path, char *out);
 
+/* os_get_dir_name by the conventions of OS type type: '/' for the UNIX family, '\'
+   otherwise; the drive-colon rule only for the Windows family. */
+char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type);
+
 /* Pointer into path at its file name: path itself when it has no backslash, null when it
    ends in one or is null. */
 char *__cdecl os_extract_file_name(const char *path);
+
+/* os_extract_file_name with the separator of OS type type ('/' for the UNIX family). */
+char *__cdecl os_extract_file_name_by_os(const char *path, int type);
 
 /* The directory of the layer's module (named at initialisation, "yosifs32.dll" by default;
    when no such module is loaded, the process's executable) into out (2048 bytes). Returns
