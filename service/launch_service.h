@@ -16,6 +16,22 @@
 extern "C" {
 #endif
 
+/* ==== Service query ================================================================== */
+
+/* The launch service's names come from the agent configuration file
+   "<agent's exe dir>\..\dat\orv_agent.cfg" (section "Attributes": "ExecutableName",
+   "ProductName", "NoPostfix"), read afresh on every call; without it the service is
+   "VarnholtAgent". A configuration whose names do not fit 255 characters is refused. */
+
+/* 1 when the launch service of the installation rooted at install_root (the agent lies in
+   install_root\bin) is registered and this caller may open it for removal, else 0. A null
+   root gives 0. Also exported as _IsServiceInstalledEx@4. */
+int WINAPI IsServiceInstalledEx(const char *install_root);
+
+/* IsServiceInstalledEx for the installation whose bin directory holds the calling
+   program. Also exported as _IsServiceInstalled@0. */
+int WINAPI IsServiceInstalled(void);
+
 /* ==== Password scrambling ============================================================ */
 
 /* Scrambles the NUL-terminated plain text (null scrambles as "no password") into out as
