@@ -320,4 +320,35 @@ TEST_F(LaunchService, ConfigurationIsReadOnEveryCall)
     EXPECT_EQ(installed(), 1);
 }
 
+// A program in the installation's bin directory (lwctl, beside a copy of the library)
+// queries and removes through the argument-less exports.
+TEST_F(LaunchService, ProgramInBinActsOnItsOwnInstallation)
+{
+    const std::string service = configure(product_);
+    for (const char *file : {"lwctl.exe", "launchwick.dll"})
+        std::filesystem::copy_file(lwtest::program_dir() / file, tree_->root / "bin" / file);
+    char out[512] = "";
+    ASSERT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), nullptr, nullptr, out, 0, 0), 0);
+
+    auto lwctl = [&](const char *args) {
+        std::string command = "\"" + tree_->bin() + "\\lwctl.exe\" " + args;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &si, &pi))
+            return DWORD(-1);
+        osl::KernelHandle process{pi.hProcess};
+        osl::KernelHandle thread{pi.hThread};
+        ::WaitForSingleObject(process.get(), 60000);
+        DWORD code = DWORD(-1);
+        ::GetExitCodeProcess(process.get(), &code);
+        return code;
+    };
+    EXPECT_EQ(lwctl("status"), 0u);
+    EXPECT_EQ(lwctl("remove"), 0u);
+    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_EQ(lwctl("status"), 1u);
+}
+
 } // namespace
