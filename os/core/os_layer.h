@@ -85,11 +85,208 @@ char *__cdecl os_csninc(const char *p, unsigned count);
 
 /* ==== String operations ============================================================== */
 
+/* The string functions below switch on os_is_dbcs_on(): byte functions when it is 0, walks
+   by characters of the locale's code page otherwise (a lead byte and the byte after it form
+   one character; a lead byte before the terminator ends the text). Searches match only at
+   character starts, so a trail byte equal to '\\' is never found as a backslash. A searched
+   character ch is a byte or, in multibyte mode, a double-byte code lead*256+trail. The
+   fourth int argument of the n-functions is accepted and ignored. Strings must not be null
+   unless a function says so. */
+
+/* -1, 0 or 1: unsigned bytes, or character codes in multibyte mode. */
+int __cdecl os_strcmp(const char *a, const char *b);
+
+/* strncmp on n bytes, or a character compare limited to n bytes: negative, 0, positive. */
+int __cdecl os_strncmp(const char *a, const char *b, int n, int ignored);
+
+/* Case-insensitive compare of up to n bytes (0 when n is 0). Single-byte: the difference
+   of the bytes folded by the locale (-255..255). Multibyte: -1, 0 or 1, full-width letters
+   folded too. */
+int __cdecl os_strnicmp(const char *a, const char *b, int n, int ignored);
+
+/* As os_strnicmp without a limit; multibyte only when xeOsCharsetType is 2. */
+int __cdecl os_stricmp(const char *a, const char *b);
+
+/* First / last character ch of s, or null. */
+char *__cdecl os_strchr(const char *s, int ch);
+char *__cdecl os_strrchr(const char *s, int ch);
+
+/* Byte offset of os_strrchr(s, ch) from s, or -1. */
+int __cdecl os_reverse_find(const char *s, int ch);
+
+/* First occurrence of sub in s starting at a character start, or null. */
+char *__cdecl os_strstr(const char *s, const char *sub);
+
+/* strtok by characters; the position is kept per thread. */
+char *__cdecl os_strtok(char *s, const char *delimiters);
+
+/* First character of s that is one of the characters of set, or null. */
+char *__cdecl os_strpbrk(const char *s, const char *set);
+
+/* Last hit of os_strpbrk, searching again one byte after each hit; null when none. */
+char *__cdecl os_strrpbrk(const char *s, const char *set);
+
+/* Bytes of the leading run of s made of characters of set. */
+size_t __cdecl os_strspn(const char *s, const char *set);
+
+/* strlen, or the number of characters in multibyte mode. */
+size_t __cdecl os_get_char_count(const char *s);
+
+/* The characters complete within the first n bytes of s (a pair cut by n is not counted);
+   in single-byte mode min(n, strlen(s)). */
+size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n);
+
+/* strncat; in multibyte mode whole characters of at most n bytes are appended, after a lone
+   lead byte ending dst is dropped. dst is always terminated. Returns dst. */
+char *__cdecl os_strncat(char *dst, const char *src, int n, int ignored);
+
+/* strncpy (zero-padded to n bytes); in multibyte mode a pair that would not fit is not
+   copied, its place zero-padded. Not terminated when src fills n bytes. Returns dst. */
+char *__cdecl os_strncpy(char *dst, const char *src, int n, int ignored);
+
+/* Copies src into dst of size bytes, always terminated within them and never ending on a
+   split pair; size 0 writes nothing. Returns dst. */
+char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size);
+
+/* 1 when the last character of s is the byte ch (low 8 bits), else 0 (0 for ""). */
+int __cdecl os_is_last_char(const char *s, int ch);
+
+/* CharLowerA / CharUpperA in place; return s. */
+char *__cdecl os_tolower(char *s);
+char *__cdecl os_toupper(char *s);
+
+/* Case-insensitive os_strstr: the hit in s, or null (also when sub is longer than s or no
+   scratch memory is left). */
+char *__cdecl os_strstri(const char *s, const char *sub);
+
+/* A heap copy of s (null when memory is exhausted); release it with os_strdup_free. */
+char *__cdecl os_strdup(const char *s);
+void __cdecl os_strdup_free(char *p);
+
+/* Writes src to dst with every occurrence of find replaced by replacement (searched as by
+   os_strstr, without overlaps). An empty src or find leaves dst empty. The caller sizes
+   dst. OS_RC_SUCCESS, or OS_RC_NULL_ARG when any pointer is null. */
+int32_t __cdecl os_replace_str(const char *src, char *dst, const char *find,
+                               const char *replacement);
+
+/* Joins the non-empty strings of the null-terminated list into dst (size bytes, at least
+   1), separated by separator (null: none). An entry that does not fit ends the text with
+   "..." when that fits. dst is always terminated. */
+void __cdecl os_str_many_to_one(char *dst, unsigned size, const char *const *list,
+                                const char *separator);
+
 /* ==== Character classes ============================================================== */
+
+/* Code classifiers: c is a byte or, in multibyte mode, a double-byte code lead*256+trail.
+   Non-zero when c is in the class. With os_is_dbcs_on() 0 they are the runtime's classes in
+   the current locale; otherwise the code page's classes (single-byte katakana count as
+   letters, their symbols as punctuation; ideographs as letters). The two names on one line
+   are one function. os_is_sb_print/os_isprint take 0..255 only in single-byte mode. */
+int __cdecl os_is_sb_digit(int c);   /* also exported as os_isdigit */
+int __cdecl os_isdigit(int c);
+int __cdecl os_is_sb_alpha(int c);   /* also exported as os_isalpha */
+int __cdecl os_isalpha(int c);
+int __cdecl os_is_sb_alnum(int c);   /* also exported as os_isalnum */
+int __cdecl os_isalnum(int c);
+int __cdecl os_is_sb_punct(int c);   /* also exported as os_ispunct */
+int __cdecl os_ispunct(int c);
+int __cdecl os_is_sb_print(int c);   /* also exported as os_isprint */
+int __cdecl os_isprint(int c);
+/* White space: the locale's space table at the low byte, or the code page's space class. */
+int __cdecl os_isspace(int c);
+/* The space table at the low byte of c, in every mode. */
+int __cdecl os_is_sb_space(int c);
+
+/* Character classifiers: the class of the character at p, of which n bytes are available.
+   0 for n <= 0, at the terminator and for a broken character in multibyte mode. */
+int __cdecl os_is_char_digit(const char *p, int n);
+int __cdecl os_is_char_alpha(const char *p, int n);
+int __cdecl os_is_char_alnum(const char *p, int n);
+int __cdecl os_is_char_punct(const char *p, int n);
+int __cdecl os_is_char_print(const char *p, int n);
+int __cdecl os_is_char_orv_print(const char *p, int n);
+int __cdecl os_is_char_space(const char *p, int n);
+/* 1 when the character may stand in a database identifier: a letter, a digit, '_', '#' or
+   '$', or in multibyte mode their full-width forms. */
+int __cdecl os_is_char_oracle_id(const char *p, int n);
+
+/* 1 when the low byte of c may appear in a DOS / Win32 file name, else 0. */
+int __cdecl os_is_dos_char(int c);
+int __cdecl os_is_win32_char(int c);
 
 /* ==== Numeric conversions ============================================================ */
 
+/* Decimal text to numbers with strict syntax: len bytes of text (-1: up to the terminator)
+   must hold exactly one number, optionally surrounded by spaces (0x20 only; a terminator
+   inside len is not a space). *result is preset to the failure value at entry and written
+   again only on success. OS_RC_SUCCESS; OS_RC_NOT_A_NUMBER for any other text (empty, only
+   spaces, a sign without digits, "0x10"); OS_RC_OUT_OF_RANGE when the number does not fit
+   (reported before a syntax error that follows it). The locale plays no part. */
+
+/* Optional '+' or '-'. Failure value INT32_MIN. */
+int32_t __cdecl os_convert_to_long(const char *text, int len, int32_t *result);
+
+/* Optional '+' only ("-1" is not a number). Failure value UINT32_MAX. */
+int32_t __cdecl os_convert_to_unsigned_long(const char *text, int len, uint32_t *result);
+
+/* Optional '+' or '-'. Failure value INT64_MAX (the largest value). */
+int32_t __cdecl os_convert_to_int64_t(const char *text, int len, int64_t *result);
+
+/* Optional '+' only. Failure value UINT64_MAX. */
+int32_t __cdecl os_convert_to_unsigned_int64_t(const char *text, int len, uint64_t *result);
+
+/* Sign, digits with an optional decimal separator '.' or ',' (never a group separator),
+   optional exponent 'e'/'E' with sign and digits. Evaluated digit by digit in IEEE double
+   ("0.3" gives 0.30000000000000004); zero is always +0.0, an underflow keeps the sign
+   ("-1e-400" gives -0.0); a magnitude above DBL_MAX is out of range. Failure value
+   -DBL_MAX. */
+int32_t __cdecl os_convert_to_double(const char *text, int len, double *result);
+
 /* ==== Identifiers and text layout ==================================================== */
+
+/* Identifier of 1 to 63 bytes of a-z, A-Z, 0-9 and '_', not starting with a digit.
+   OS_RC_SUCCESS; OS_RC_INVALID_ARG for null text; OS_RC_IDENT_LENGTH; OS_RC_IDENT_BAD_START
+   for a leading digit; OS_RC_IDENT_BAD_CHAR for any other byte (a terminator inside len
+   included). */
+int32_t __cdecl os_is_c_identifier(const char *text, unsigned len);
+
+/* Identifier by characters in the locale: letters and digits of the locale (double-byte
+   ones by their wide-character classes), '_' and the full-width low line, not starting
+   with a digit; 1 to 63 bytes. An invalid first character (for any reason) gives
+   OS_RC_IDENT_BAD_START, a later one OS_RC_IDENT_BAD_CHAR; other results as above. */
+int32_t __cdecl os_is_vh_identifier(const char *text, int len);
+
+/* Scans of the n bytes at p (a terminator inside them is an ordinary byte), by characters
+   in multibyte mode; white space is isspace, or os_is_char_space per character.
+   os_first_non_space / os_last_non_space: the start of the first / last character that is
+   not white space, or null. os_last_trim_trailing_space: where a terminator would cut off
+   the trailing white space: p when all is white space, null when the last character is
+   not. os_last_char: the start of the last character. All give null for null p; the last
+   three also for n 0. */
+char *__cdecl os_first_non_space(const char *p, unsigned n);
+char *__cdecl os_last_non_space(const char *p, unsigned n);
+char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n);
+char *__cdecl os_last_char(const char *p, unsigned n);
+
+/* Every CR becomes the two characters "\\r" and every LF "\\n"; dst holds up to
+   2 * strlen(src) + 1 bytes. OS_RC_SUCCESS, OS_RC_NULL_ARG, OS_RC_NO_MEMORY. */
+int32_t __cdecl os_many_lines_2_one_line(const char *src, char *dst);
+
+/* The reverse: "\\r" becomes CR, then "\\n" becomes LF (also where the source had those two
+   characters before escaping). dst holds strlen(src) + 1 bytes. Results as above. */
+int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst);
+
+/* Copies src_len bytes to dst (dst_size bytes; not terminated), folding in multibyte mode
+   the full-width forms of '"'..'}' and the ideographic space to single bytes. *out_len is
+   the number of bytes written. OS_RC_SUCCESS; OS_RC_BUFFER_TOO_SMALL when not all input
+   fitted; OS_RC_INVALID_ARG for a null pointer. */
+int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
+                                unsigned dst_size, unsigned *out_len);
+
+/* In place: '\\' becomes '/' for an OS type of the UNIX family, '/' becomes '\\' for any
+   other; trail bytes are left alone. Null path does nothing. (The name's spelling is part
+   of the interface.) */
+void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type);
 
 /* ==== Network path translation ======================================================= */
 
@@ -99,14 +296,26 @@ char *__cdecl os_csninc(const char *p, unsigned count);
    the size needed when larger than 2048, or 0 on failure); 0 for a null out. */
 uint32_t __cdecl os_get_working_dir(char *out);
 
+/* Makes dir the working directory of the whole process. 1 when the working directory is
+   now exactly dir (compared without case); a relative dir, or one with a trailing
+   separator, may change the directory and still gives 0. 0 for a name that is not valid. */
+int __cdecl os_set_working_dir(const char *dir);
+
 /* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
    backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
    "". Returns out, or null for a null argument or a path without backslash. */
 char *__cdecl os_get_dir_name(const char *path, char *out);
 
+/* os_get_dir_name by the conventions of OS type type: '/' for the UNIX family, '\'
+   otherwise; the drive-colon rule only for the Windows family. */
+char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type);
+
 /* Pointer into path at its file name: path itself when it has no backslash, null when it
    ends in one or is null. */
 char *__cdecl os_extract_file_name(const char *path);
+
+/* os_extract_file_name with the separator of OS type type ('/' for the UNIX family). */
+char *__cdecl os_extract_file_name_by_os(const char *path, int type);
 
 /* The directory of the layer's module (named at initialisation, "yosifs32.dll" by default;
    when no such module is loaded, the process's executable) into out (2048 bytes). Returns
@@ -124,11 +333,52 @@ int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int ou
 
 /* ==== Path names and validation ====================================================== */
 
+/* One DOS 8.3 name component: at most 8 bytes, or 8, a dot and at most 3; DOS file-name
+   characters only; double-byte characters allowed. 1 valid, 0 not (null and "" too). */
+int __cdecl os_is_valid_dos_clean_dir(const char *name);
+
+/* One Win32 name component: 1 to 256 bytes of Win32 file-name characters (double-byte
+   characters allowed). 1 valid, 0 not. */
+int __cdecl os_is_valid_win32_clean_dir(const char *name);
+
+/* A path of DOS components, after an optional "X:\" prefix of an existing drive. At least
+   one component; runs of backslashes are one separator. 1 valid, 0 not. */
+int __cdecl os_is_valid_dos_dir_name(const char *path);
+
+/* A path of Win32 components, after an optional "X:\" prefix of an existing drive or a
+   leading "\\". At least one component; at most 2047 bytes after the prefix. 1 or 0. */
+int __cdecl os_is_valid_win32_dir_name(const char *path);
+
+/* Always 1. */
+int __cdecl os_is_valid_unix_dir_name(const char *path);
+
+/* os_is_valid_win32_dir_name. */
+int __cdecl os_is_valid_dir_name(const char *path);
+
 /* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
 int __cdecl os_is_absolute_path_name(const char *path);
 
 /* 1 when path starts with two backslashes, else 0. */
 int __cdecl os_is_unc_path(const char *path);
+
+/* The runtime's _fullpath: rel_path made absolute into abs_path (max_len bytes). Returns
+   abs_path, or null when it does not fit, the input is invalid or abs_path is null. */
+char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len);
+
+/* Splits path into drive, directory (with its trailing backslash), file name and extension
+   (with its dot); each output may be null. Outputs hold 3 bytes (drive) and 256 bytes
+   (the others). OS_RC_SUCCESS; OS_RC_NULL_ARG for a null path; OS_RC_BUFFER_TOO_SMALL,
+   with every output empty, when a wanted part does not fit its buffer. */
+int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext);
+
+/* GetDriveTypeA of the root "X:\" built from the first byte of path (0 to 6). */
+int __cdecl os_get_drive_type(const char *path);
+
+/* 1 when the drive of path is a remote drive, else 0 (a UNC path gives 0). */
+int __cdecl os_is_network_path(const char *path);
+
+/* 1 when letter (low 8 bits, either case) names a removable, fixed or remote drive. */
+int __cdecl os_is_drive(int letter);
 
 /* ==== File and directory status ====================================================== */
 
@@ -202,6 +452,52 @@ int __cdecl os_rand(void);
 int __cdecl os_get_os_lang(void);
 
 /* ==== OS identification ============================================================== */
+
+/* OS type ids: stored and exchanged by callers, so their values never change. Family
+   types (UNIX, WIN32, Windows, All) contain the single systems listed beside them. */
+#define OS_TYPE_UNKNOWN    0
+#define OS_TYPE_WIN16      1
+#define OS_TYPE_WIN95      2
+#define OS_TYPE_WINNT      3
+#define OS_TYPE_OS2        4
+#define OS_TYPE_SOLARIS    5
+#define OS_TYPE_HPUX       6
+#define OS_TYPE_AIX        7
+#define OS_TYPE_UNIX_SV    8
+#define OS_TYPE_OSF1       9
+#define OS_TYPE_SUNOS     10
+#define OS_TYPE_LINUX     11
+#define OS_TYPE_UNIX      12   /* family: types 5 to 11 */
+#define OS_TYPE_WIN32     13   /* family: types 2, 3 and 16 to 23 */
+#define OS_TYPE_WINDOWS   14   /* family: WIN16 and WIN32 */
+#define OS_TYPE_ALL       15   /* family: every single system */
+#define OS_TYPE_WIN98     16
+#define OS_TYPE_WIN2000   17
+#define OS_TYPE_WINXP     18
+#define OS_TYPE_WIN2003   19
+#define OS_TYPE_VISTA     20
+#define OS_TYPE_WIN7      21
+#define OS_TYPE_WIN2008   22
+#define OS_TYPE_WIN2008R2 23
+
+/* The name of an OS type ("Unknown", "WIN32", "Windows 2008 R2", ...), or null above 23.
+   The text is constant. */
+const char *__cdecl os_get_os_str_from_type(unsigned type);
+
+/* The OS type whose name equals name ignoring case; 0 for null, empty or unknown names. */
+unsigned __cdecl os_get_os_type_from_str(const char *name);
+
+/* 1 when type belongs to family (every bit of its mask is in the family's), else 0; 0 for
+   type 0 and for ids above 23. Every type is a sub-type of itself. */
+int __cdecl os_is_sub_type(unsigned type, unsigned family);
+
+/* The OS type of the running Windows system, detected once (13, "WIN32", for systems after
+   Windows 7 / 2008 R2); 0 when the version cannot be read. */
+unsigned __cdecl os_get_current_os_type(void);
+
+/* The running system's "major.minor" version text, such as "6.1"; empty when detection
+   failed. The text is static. */
+const char *__cdecl os_get_current_os_version(void);
 
 /* ==== Time of day ==================================================================== */
 
