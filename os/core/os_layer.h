@@ -85,9 +85,162 @@ char *__cdecl os_csninc(const char *p, unsigned count);
 
 /* ==== String operations ============================================================== */
 
+/* The string functions below switch on os_is_dbcs_on(): byte functions when it is 0, walks
+   by characters of the locale's code page otherwise (a lead byte and the byte after it form
+   one character; a lead byte before the terminator ends the text). Searches match only at
+   character starts, so a trail byte equal to '\\' is never found as a backslash. A searched
+   character ch is a byte or, in multibyte mode, a double-byte code lead*256+trail. The
+   fourth int argument of the n-functions is accepted and ignored. Strings must not be null
+   unless a function says so. */
+
+/* -1, 0 or 1: unsigned bytes, or character codes in multibyte mode. */
+int __cdecl os_strcmp(const char *a, const char *b);
+
+/* strncmp on n bytes, or a character compare limited to n bytes: negative, 0, positive. */
+int __cdecl os_strncmp(const char *a, const char *b, int n, int ignored);
+
+/* Case-insensitive compare of up to n bytes (0 when n is 0). Single-byte: the difference
+   of the bytes folded by the locale (-255..255). Multibyte: -1, 0 or 1, full-width letters
+   folded too. */
+int __cdecl os_strnicmp(const char *a, const char *b, int n, int ignored);
+
+/* As os_strnicmp without a limit; multibyte only when xeOsCharsetType is 2. */
+int __cdecl os_stricmp(const char *a, const char *b);
+
+/* First / last character ch of s, or null. */
+char *__cdecl os_strchr(const char *s, int ch);
+char *__cdecl os_strrchr(const char *s, int ch);
+
+/* Byte offset of os_strrchr(s, ch) from s, or -1. */
+int __cdecl os_reverse_find(const char *s, int ch);
+
+/* First occurrence of sub in s starting at a character start, or null. */
+char *__cdecl os_strstr(const char *s, const char *sub);
+
+/* strtok by characters; the position is kept per thread. */
+char *__cdecl os_strtok(char *s, const char *delimiters);
+
+/* First character of s that is one of the characters of set, or null. */
+char *__cdecl os_strpbrk(const char *s, const char *set);
+
+/* Last hit of os_strpbrk, searching again one byte after each hit; null when none. */
+char *__cdecl os_strrpbrk(const char *s, const char *set);
+
+/* Bytes of the leading run of s made of characters of set. */
+size_t __cdecl os_strspn(const char *s, const char *set);
+
+/* strlen, or the number of characters in multibyte mode. */
+size_t __cdecl os_get_char_count(const char *s);
+
+/* The characters complete within the first n bytes of s (a pair cut by n is not counted);
+   in single-byte mode min(n, strlen(s)). */
+size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n);
+
+/* strncat; in multibyte mode whole characters of at most n bytes are appended, after a lone
+   lead byte ending dst is dropped. dst is always terminated. Returns dst. */
+char *__cdecl os_strncat(char *dst, const char *src, int n, int ignored);
+
+/* strncpy (zero-padded to n bytes); in multibyte mode a pair that would not fit is not
+   copied, its place zero-padded. Not terminated when src fills n bytes. Returns dst. */
+char *__cdecl os_strncpy(char *dst, const char *src, int n, int ignored);
+
+/* Copies src into dst of size bytes, always terminated within them and never ending on a
+   split pair; size 0 writes nothing. Returns dst. */
+char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size);
+
+/* 1 when the last character of s is the byte ch (low 8 bits), else 0 (0 for ""). */
+int __cdecl os_is_last_char(const char *s, int ch);
+
+/* CharLowerA / CharUpperA in place; return s. */
+char *__cdecl os_tolower(char *s);
+char *__cdecl os_toupper(char *s);
+
+/* Case-insensitive os_strstr: the hit in s, or null (also when sub is longer than s or no
+   scratch memory is left). */
+char *__cdecl os_strstri(const char *s, const char *sub);
+
+/* A heap copy of s (null when memory is exhausted); release it with os_strdup_free. */
+char *__cdecl os_strdup(const char *s);
+void __cdecl os_strdup_free(char *p);
+
+/* Writes src to dst with every occurrence of find replaced by replacement (searched as by
+   os_strstr, without overlaps). An empty src or find leaves dst empty. The caller sizes
+   dst. OS_RC_SUCCESS, or OS_RC_NULL_ARG when any pointer is null. */
+int32_t __cdecl os_replace_str(const char *src, char *dst, const char *find,
+                               const char *replacement);
+
+/* Joins the non-empty strings of the null-terminated list into dst (size bytes, at least
+   1), separated by separator (null: none). An entry that does not fit ends the text with
+   "..." when that fits. dst is always terminated. */
+void __cdecl os_str_many_to_one(char *dst, unsigned size, const char *const *list,
+                                const char *separator);
+
 /* ==== Character classes ============================================================== */
 
+/* Code classifiers: c is a byte or, in multibyte mode, a double-byte code lead*256+trail.
+   Non-zero when c is in the class. With os_is_dbcs_on() 0 they are the runtime's classes in
+   the current locale; otherwise the code page's classes (single-byte katakana count as
+   letters, their symbols as punctuation; ideographs as letters). The two names on one line
+   are one function. os_is_sb_print/os_isprint take 0..255 only in single-byte mode. */
+int __cdecl os_is_sb_digit(int c);   /* also exported as os_isdigit */
+int __cdecl os_isdigit(int c);
+int __cdecl os_is_sb_alpha(int c);   /* also exported as os_isalpha */
+int __cdecl os_isalpha(int c);
+int __cdecl os_is_sb_alnum(int c);   /* also exported as os_isalnum */
+int __cdecl os_isalnum(int c);
+int __cdecl os_is_sb_punct(int c);   /* also exported as os_ispunct */
+int __cdecl os_ispunct(int c);
+int __cdecl os_is_sb_print(int c);   /* also exported as os_isprint */
+int __cdecl os_isprint(int c);
+/* White space: the locale's space table at the low byte, or the code page's space class. */
+int __cdecl os_isspace(int c);
+/* The space table at the low byte of c, in every mode. */
+int __cdecl os_is_sb_space(int c);
+
+/* Character classifiers: the class of the character at p, of which n bytes are available.
+   0 for n <= 0, at the terminator and for a broken character in multibyte mode. */
+int __cdecl os_is_char_digit(const char *p, int n);
+int __cdecl os_is_char_alpha(const char *p, int n);
+int __cdecl os_is_char_alnum(const char *p, int n);
+int __cdecl os_is_char_punct(const char *p, int n);
+int __cdecl os_is_char_print(const char *p, int n);
+int __cdecl os_is_char_orv_print(const char *p, int n);
+int __cdecl os_is_char_space(const char *p, int n);
+/* 1 when the character may stand in a database identifier: a letter, a digit, '_', '#' or
+   '$', or in multibyte mode their full-width forms. */
+int __cdecl os_is_char_oracle_id(const char *p, int n);
+
+/* 1 when the low byte of c may appear in a DOS / Win32 file name, else 0. */
+int __cdecl os_is_dos_char(int c);
+int __cdecl os_is_win32_char(int c);
+
 /* ==== Numeric conversions ============================================================ */
+
+/* Decimal text to numbers with strict syntax: len bytes of text (-1: up to the terminator)
+   must hold exactly one number, optionally surrounded by spaces (0x20 only; a terminator
+   inside len is not a space). *result is preset to the failure value at entry and written
+   again only on success. OS_RC_SUCCESS; OS_RC_NOT_A_NUMBER for any other text (empty, only
+   spaces, a sign without digits, "0x10"); OS_RC_OUT_OF_RANGE when the number does not fit
+   (reported before a syntax error that follows it). The locale plays no part. */
+
+/* Optional '+' or '-'. Failure value INT32_MIN. */
+int32_t __cdecl os_convert_to_long(const char *text, int len, int32_t *result);
+
+/* Optional '+' only ("-1" is not a number). Failure value UINT32_MAX. */
+int32_t __cdecl os_convert_to_unsigned_long(const char *text, int len, uint32_t *result);
+
+/* Optional '+' or '-'. Failure value INT64_MAX (the largest value). */
+int32_t __cdecl os_convert_to_int64_t(const char *text, int len, int64_t *result);
+
+/* Optional '+' only. Failure value UINT64_MAX. */
+int32_t __cdecl os_convert_to_unsigned_int64_t(const char *text, int len, uint64_t *result);
+
+/* Sign, digits with an optional decimal separator '.' or ',' (never a group separator),
+   optional exponent 'e'/'E' with sign and digits. Evaluated digit by digit in IEEE double
+   ("0.3" gives 0.30000000000000004); zero is always +0.0, an underflow keeps the sign
+   ("-1e-400" gives -0.0); a magnitude above DBL_MAX is out of range. Failure value
+   -DBL_MAX. */
+int32_t __cdecl os_convert_to_double(const char *text, int len, double *result);
 
 /* ==== Identifiers and text layout ==================================================== */
 
@@ -202,6 +355,52 @@ int __cdecl os_rand(void);
 int __cdecl os_get_os_lang(void);
 
 /* ==== OS identification ============================================================== */
+
+/* OS type ids: stored and exchanged by callers, so their values never change. Family
+   types (UNIX, WIN32, Windows, All) contain the single systems listed beside them. */
+#define OS_TYPE_UNKNOWN    0
+#define OS_TYPE_WIN16      1
+#define OS_TYPE_WIN95      2
+#define OS_TYPE_WINNT      3
+#define OS_TYPE_OS2        4
+#define OS_TYPE_SOLARIS    5
+#define OS_TYPE_HPUX       6
+#define OS_TYPE_AIX        7
+#define OS_TYPE_UNIX_SV    8
+#define OS_TYPE_OSF1       9
+#define OS_TYPE_SUNOS     10
+#define OS_TYPE_LINUX     11
+#define OS_TYPE_UNIX      12   /* family: types 5 to 11 */
+#define OS_TYPE_WIN32     13   /* family: types 2, 3 and 16 to 23 */
+#define OS_TYPE_WINDOWS   14   /* family: WIN16 and WIN32 */
+#define OS_TYPE_ALL       15   /* family: every single system */
+#define OS_TYPE_WIN98     16
+#define OS_TYPE_WIN2000   17
+#define OS_TYPE_WINXP     18
+#define OS_TYPE_WIN2003   19
+#define OS_TYPE_VISTA     20
+#define OS_TYPE_WIN7      21
+#define OS_TYPE_WIN2008   22
+#define OS_TYPE_WIN2008R2 23
+
+/* The name of an OS type ("Unknown", "WIN32", "Windows 2008 R2", ...), or null above 23.
+   The text is constant. */
+const char *__cdecl os_get_os_str_from_type(unsigned type);
+
+/* The OS type whose name equals name ignoring case; 0 for null, empty or unknown names. */
+unsigned __cdecl os_get_os_type_from_str(const char *name);
+
+/* 1 when type belongs to family (every bit of its mask is in the family's), else 0; 0 for
+   type 0 and for ids above 23. Every type is a sub-type of itself. */
+int __cdecl os_is_sub_type(unsigned type, unsigned family);
+
+/* The OS type of the running Windows system, detected once (13, "WIN32", for systems after
+   Windows 7 / 2008 R2); 0 when the version cannot be read. */
+unsigned __cdecl os_get_current_os_type(void);
+
+/* The running system's "major.minor" version text, such as "6.1"; empty when detection
+   failed. The text is static. */
+const char *__cdecl os_get_current_os_version(void);
 
 /* ==== Time of day ==================================================================== */
 

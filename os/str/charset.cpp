@@ -31,6 +31,19 @@ bool is_one_char(unsigned cp, const char *s, int len) noexcept
     return ::MultiByteToWideChar(cp == 0 ? CP_ACP : cp, MB_ERR_INVALID_CHARS, s, len, wc, 2) == 1;
 }
 
+// The double-byte code of wc in the code page, 0 when it has none.
+uint16_t wide_code(unsigned cp, wchar_t wc) noexcept
+{
+    char out[4];
+    BOOL lossy = FALSE;
+    const int n = ::WideCharToMultiByte(cp == 0 ? CP_ACP : cp, 0, &wc, 1, out, sizeof out,
+                                        nullptr, &lossy);
+    if (n != 2 || lossy)
+        return 0;
+    return static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8
+                                 | static_cast<unsigned char>(out[1]));
+}
+
 } // namespace
 
 int charset_type() noexcept { return xeOsCharsetType; }
@@ -70,6 +83,27 @@ void rebuild_locale_tables() noexcept
                     st.pair[b][t >> 5] |= 1u << (t & 31);
             }
         }
+    }
+    // Single-byte katakana (code page 932): the half-width letters and their symbols.
+    for (int b = 0x80; b < 256; ++b) {
+        st.kana[b] = 0;
+        if (!st.has_leads || st.lead[b] || !st.single[b])
+            continue;
+        const char one = static_cast<char>(b);
+        wchar_t wc = 0;
+        if (::MultiByteToWideChar(st.code_page == 0 ? CP_ACP : st.code_page, 0, &one, 1, &wc, 1) != 1)
+            continue;
+        if (wc >= 0xFF66 && wc <= 0xFF9F)
+            st.kana[b] = kKanaLetter;
+        else if (wc >= 0xFF61 && wc <= 0xFF65)
+            st.kana[b] = kKanaSymbol;
+    }
+    // Full-width letters, folded by the case-insensitive multibyte compares.
+    for (int i = 0; i < 26; ++i) {
+        st.wide_upper[i] = st.has_leads ? wide_code(st.code_page, static_cast<wchar_t>(0xFF21 + i)) : 0;
+        st.wide_lower[i] = st.has_leads ? wide_code(st.code_page, static_cast<wchar_t>(0xFF41 + i)) : 0;
+        if (st.wide_upper[i] == 0 || st.wide_lower[i] == 0)
+            st.wide_upper[i] = st.wide_lower[i] = 0;
     }
     st.ready = true;
 }

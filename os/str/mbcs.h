@@ -34,9 +34,15 @@ struct CharState {
     unsigned char lead[256] = {};   // 1 when the locale takes b as a lead byte
     unsigned char single[256] = {}; // 1 when b alone is a character of the locale's code page
     uint32_t pair[256][8] = {};     // bit t of pair[lead]: lead,t is a character of the code page
+    unsigned char kana[256] = {};   // single-byte katakana: kKanaLetter or kKanaSymbol
+    uint16_t wide_upper[26] = {};   // double-byte codes of the full-width letters A..Z (0: none)
+    uint16_t wide_lower[26] = {};   // and of a..z, as the locale's code page writes them
 };
 
 extern CharState g_chars;
+
+constexpr unsigned char kKanaLetter = 1;
+constexpr unsigned char kKanaSymbol = 2;
 
 // ---- switches -------------------------------------------------------------------------
 
@@ -58,6 +64,18 @@ inline bool is_lead(unsigned char b) noexcept { return g_chars.lead[b] != 0; }
 inline bool is_pair(unsigned char lead, unsigned char trail) noexcept
 {
     return (g_chars.pair[lead][trail >> 5] >> (trail & 31)) & 1u;
+}
+
+// The double-byte code folded to lower case: the locale's full-width capitals become their
+// small forms, every other code stays.
+inline unsigned fold_wide(unsigned code) noexcept
+{
+    if (code < g_chars.wide_upper[0] || code > g_chars.wide_upper[25])
+        return code;
+    for (int i = 0; i < 26; ++i)
+        if (g_chars.wide_upper[i] == code)
+            return g_chars.wide_lower[i];
+    return code;
 }
 
 // os_mblen: 0 at the terminator or for n == 0; 2 for a complete valid pair within n bytes;
@@ -103,6 +121,18 @@ inline const char *next_char(const char *p) noexcept
 {
     return *p == '\0' ? p : p + char_len(p);
 }
+
+// ---- searching (os_strchr, os_strrchr, os_strstr without the exports' casts) ----------
+
+// First / last character ch of s (a byte, or lead*256+trail), or the first occurrence of
+// sub at a character start; byte functions when the DBCS flag is 0.
+const char *find_char(const char *s, int ch) noexcept;
+const char *find_last_char(const char *s, int ch) noexcept;
+const char *find_str(const char *s, const char *sub) noexcept;
+
+// Whether a wide character may stand in an identifier: a letter or digit by the runtime's
+// wide classes, or the full-width low line.
+int is_wide_ident_char(wchar_t wc) noexcept;
 
 // ---- state derivation (seams for tests) -----------------------------------------------
 

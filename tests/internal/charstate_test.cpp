@@ -50,3 +50,18 @@ TEST_F(SystemFactsTest, EnglishWithDbcsUsesMultibytePrimitives)
     EXPECT_EQ(kind, OS_CS_KIND_MULTI);
     EXPECT_EQ(osl::str::charset_type(), 0);
 }
+
+// os_stricmp follows the character-set type: on an English system with double-byte support
+// it folds with the table (a byte difference) while os_strnicmp, on the DBCS flag, answers
+// with a character compare (-1 or 1).
+TEST_F(SystemFactsTest, StricmpSwitchesOnCharsetType)
+{
+    osl::str::apply_system_facts({OS_LANG_ENGLISH, 1});
+    EXPECT_EQ(os_stricmp("a", "C"), 'a' - 'c');
+    EXPECT_EQ(os_strnicmp("a", "C", 5, 0), -1);
+    osl::str::apply_system_facts({OS_LANG_JAPANESE, 1});
+    EXPECT_EQ(os_stricmp("a", "C"), -1);
+    osl::str::apply_system_facts({OS_LANG_GERMAN, 0});
+    EXPECT_EQ(os_stricmp("a", "C"), 'a' - 'c');
+    EXPECT_EQ(os_strnicmp("a", "C", 5, 0), 'a' - 'c');
+}

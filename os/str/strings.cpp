@@ -1,0 +1,620 @@
+// String operations: a switch on the DBCS flag between the runtime's byte functions and
+// walks by characters. The walks use the lead-byte table of the locale (mbs_len rules: a
+// lead byte takes the byte after it unless that is the terminator) rather than per-byte
+// runtime calls, which keeps them faster than the runtime's own _mbs functions.
+#include "os/str/mbcs.h"
+
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace osl::str {
+
+namespace {
+
+using Byte = unsigned char;
+
+inline const Byte *ub(const char *p) noexcept { return reinterpret_cast<const Byte *>(p); }
+inline char *mut(const Byte *p) noexcept { return reinterpret_cast<char *>(const_cast<Byte *>(p)); }
+
+// The character code at p and its length: lead*256+trail for a pair, the byte otherwise,
+// 0 for a lead byte before the terminator (an incomplete character compares as the end).
+struct Code {
+    unsigned code;
+    unsigned len;
+};
+
+inline Code code_at(const Byte *p) noexcept
+{
+    const Byte b = *p;
+    if (!g_chars.lead[b])
+        return {b, 1};
+    if (p[1] == 0)
+        return {0, 1};
+    return {static_cast<unsigned>(b) << 8 | p[1], 2};
+}
+
+// A searched character as a code: negative chars are bytes, codes above 0xFFFF are cut.
+inline unsigned code_arg(int ch) noexcept
+{
+    return (ch < 0 && ch >= -128) ? static_cast<unsigned>(ch) & 0xFFu
+                                  : static_cast<unsigned>(ch) & 0xFFFFu;
+}
+
+// ---- multibyte walks ------------------------------------------------------------------
+
+const Byte *mb_strchr(const Byte *p, unsigned code) noexcept
+{
+    if (code <= 0xFF && !g_chars.lead[code]) {
+        // A single byte: only character starts can match, trail bytes are stepped over.
+        for (;;) {
+            const Byte b = *p;
+            if (b == code)
+                return p;
+            if (b == 0)
+                return nullptr;
+            if (g_chars.lead[b]) {
+                if (p[1] == 0)
+                    return nullptr;
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+    }
+    for (;;) {
+        const Code c = code_at(p);
+        if (c.code == code && *p != 0)
+            return p;
+        if (c.code == 0)
+            return nullptr;
+        p += c.len;
+    }
+}
+
+const Byte *mb_strrchr(const Byte *p, unsigned code) noexcept
+{
+    const Byte *found = nullptr;
+    if (code <= 0xFF && !g_chars.lead[code]) {
+        for (;;) {
+            const Byte b = *p;
+            if (b == code)
+                found = p;
+            if (b == 0)
+                return found;
+            if (g_chars.lead[b]) {
+                if (p[1] == 0)
+                    return found;
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+    }
+    for (;;) {
+        const Code c = code_at(p);
+        if (c.code == 0)
+            return found;
+        if (c.code == code)
+            found = p;
+        p += c.len;
+    }
+}
+
+// First occurrence of sub that starts at a character start. The byte search finds the
+// candidates; a walk that never goes back decides whether each lies on a boundary, so the
+// whole search stays linear in the length of s.
+const Byte *mb_strstr(const Byte *s, const Byte *sub) noexcept
+{
+    if (*sub == 0)
+        return s;
+    const Byte *walk = s;   // a character start at or before every later candidate
+    const Byte *from = s;
+    for (;;) {
+        const Byte *hit = ub(std::strstr(reinterpret_cast<const char *>(from),
+                                         reinterpret_cast<const char *>(sub)));
+        if (hit == nullptr)
+            return nullptr;
+        while (walk < hit) {
+            const Byte b = *walk;
+            walk += (g_chars.lead[b] && walk[1] != 0) ? 2 : 1;
+        }
+        if (walk == hit)    // a lead byte before the terminator ends the text
+            return (g_chars.lead[*hit] && hit[1] == 0) ? nullptr : hit;
+        from = hit + 1;     // hit was a trail byte; walk is the next character start
+    }
+}
+
+// Compare by character codes, at most n bytes of each (n < 0: no limit). A pair cut by the
+// limit compares as its lead byte on both sides.
+int mb_compare(const Byte *a, const Byte *b, long n, bool fold) noexcept
+{
+    long left = n;
+    for (;;) {
+        if (left == 0)
+            return 0;
+        const Byte x = *a;
+        const Byte y = *b;
+        if (!fold && x == y && !g_chars.lead[x]) {    // the common case: equal single bytes
+            if (x == 0)
+                return 0;
+            ++a;
+            ++b;
+            if (left > 0)
+                --left;
+            continue;
+        }
+        Code ca = code_at(a);
+        Code cb = code_at(b);
+        if (left == 1) {
+            if (ca.len == 2) ca = {x, 1};
+            if (cb.len == 2) cb = {y, 1};
+        }
+        unsigned ka = ca.code;
+        unsigned kb = cb.code;
+        if (fold) {
+            ka = ka > 0xFF ? fold_wide(ka) : g_chars.fold[ka];
+            kb = kb > 0xFF ? fold_wide(kb) : g_chars.fold[kb];
+        }
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+        if (ca.code == 0)
+            return 0;
+        // Equal codes have equal lengths (a byte below 256 never equals a pair's code).
+        a += ca.len;
+        b += cb.len;
+        if (left > 0)
+            left = left > static_cast<long>(ca.len) ? left - static_cast<long>(ca.len) : 0;
+    }
+}
+
+// Single-byte folding compare: the difference of the folded bytes.
+int sb_fold_compare(const Byte *a, const Byte *b, long n) noexcept
+{
+    const unsigned char *fold = g_chars.fold;
+    for (; n != 0; --n, ++a, ++b) {
+        const int fa = fold[*a];
+        const int fb = fold[*b];
+        if (fa != fb)
+            return fa - fb;
+        if (fa == 0)
+            return 0;
+    }
+    return 0;
+}
+
+// Whether the character code is one of the characters of set.
+bool mb_in_set(unsigned code, const Byte *set) noexcept
+{
+    for (const Byte *q = set; *q != 0;) {
+        const Code c = code_at(q);
+        if (c.code == 0)
+            return false;
+        if (c.code == code)
+            return true;
+        q += c.len;
+    }
+    return false;
+}
+
+const Byte *mb_strpbrk(const Byte *p, const Byte *set) noexcept
+{
+    for (;;) {
+        const Code c = code_at(p);
+        if (c.code == 0)
+            return nullptr;
+        if (mb_in_set(c.code, set))
+            return p;
+        p += c.len;
+    }
+}
+
+// The byte length of dst once a lone lead byte at its end is dropped.
+std::size_t mb_len_without_lone_lead(const Byte *dst) noexcept
+{
+    const Byte *p = dst;
+    while (*p != 0) {
+        if (g_chars.lead[*p]) {
+            if (p[1] == 0)
+                return static_cast<std::size_t>(p - dst);
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    return static_cast<std::size_t>(p - dst);
+}
+
+// Copies whole characters of src, at most limit bytes, to dst; returns the bytes written.
+// A pair that would not fit, and an incomplete pair, end the copy.
+std::size_t mb_copy_chars(Byte *dst, const Byte *src, std::size_t limit) noexcept
+{
+    std::size_t i = 0;
+    while (i < limit && src[i] != 0) {
+        if (g_chars.lead[src[i]]) {
+            if (src[i + 1] == 0 || i + 2 > limit)
+                break;
+            dst[i] = src[i];
+            dst[i + 1] = src[i + 1];
+            i += 2;
+        } else {
+            dst[i] = src[i];
+            ++i;
+        }
+    }
+    return i;
+}
+
+thread_local char *t_token_next = nullptr;  // os_strtok's position, one per thread
+
+char *mb_strtok(char *s, const char *delims) noexcept
+{
+    Byte *p = reinterpret_cast<Byte *>(s != nullptr ? s : t_token_next);
+    if (p == nullptr)
+        return nullptr;
+    const Byte *set = ub(delims);
+    // Skip leading delimiters.
+    for (;;) {
+        const Code c = code_at(p);
+        if (c.code == 0 || !mb_in_set(c.code, set))
+            break;
+        p += c.len;
+    }
+    if (*p == 0 || code_at(p).code == 0) {
+        t_token_next = nullptr;
+        return nullptr;
+    }
+    Byte *token = p;
+    for (;;) {
+        const Code c = code_at(p);
+        if (c.code == 0) {
+            *p = 0;     // an incomplete pair ends the text
+            t_token_next = nullptr;
+            break;
+        }
+        if (mb_in_set(c.code, set)) {
+            for (unsigned k = 0; k < c.len; ++k)
+                p[k] = 0;
+            t_token_next = reinterpret_cast<char *>(p + c.len);
+            break;
+        }
+        p += c.len;
+    }
+    return reinterpret_cast<char *>(token);
+}
+
+} // namespace
+
+// Internal users (paths, messages) search with these as os_strchr/os_strstr do.
+const char *find_char(const char *s, int ch) noexcept
+{
+    if (!dbcs_on())
+        return std::strchr(s, ch);
+    return reinterpret_cast<const char *>(mb_strchr(ub(s), code_arg(ch)));
+}
+
+const char *find_last_char(const char *s, int ch) noexcept
+{
+    if (!dbcs_on())
+        return std::strrchr(s, ch);
+    return reinterpret_cast<const char *>(mb_strrchr(ub(s), code_arg(ch)));
+}
+
+const char *find_str(const char *s, const char *sub) noexcept
+{
+    if (!dbcs_on())
+        return std::strstr(s, sub);
+    return reinterpret_cast<const char *>(mb_strstr(ub(s), ub(sub)));
+}
+
+} // namespace osl::str
+
+using namespace osl::str;
+
+extern "C" int __cdecl os_strcmp(const char *a, const char *b)
+{
+    if (dbcs_on())
+        return mb_compare(ub(a), ub(b), -1, false);
+    const int r = std::strcmp(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+extern "C" int __cdecl os_strncmp(const char *a, const char *b, int n, int /*ignored*/)
+{
+    if (dbcs_on())
+        return n <= 0 ? 0 : mb_compare(ub(a), ub(b), n, false);
+    return std::strncmp(a, b, static_cast<std::size_t>(n));
+}
+
+extern "C" int __cdecl os_strnicmp(const char *a, const char *b, int n, int /*ignored*/)
+{
+    if (n <= 0)
+        return 0;
+    if (dbcs_on())
+        return mb_compare(ub(a), ub(b), n, true);
+    return sb_fold_compare(ub(a), ub(b), n);
+}
+
+extern "C" int __cdecl os_stricmp(const char *a, const char *b)
+{
+    // This one switches on the character-set type, not the DBCS flag: an English system
+    // with double-byte support compares with the folding table.
+    if (charset_type() == 2)
+        return mb_compare(ub(a), ub(b), -1, true);
+    return sb_fold_compare(ub(a), ub(b), -1);
+}
+
+extern "C" char *__cdecl os_strchr(const char *s, int ch)
+{
+    return const_cast<char *>(find_char(s, ch));
+}
+
+extern "C" char *__cdecl os_strrchr(const char *s, int ch)
+{
+    return const_cast<char *>(find_last_char(s, ch));
+}
+
+extern "C" int __cdecl os_reverse_find(const char *s, int ch)
+{
+    const char *hit = find_last_char(s, ch);
+    return hit == nullptr ? -1 : static_cast<int>(hit - s);
+}
+
+extern "C" char *__cdecl os_strstr(const char *s, const char *sub)
+{
+    return const_cast<char *>(find_str(s, sub));
+}
+
+extern "C" char *__cdecl os_strtok(char *s, const char *delims)
+{
+    if (dbcs_on())
+        return mb_strtok(s, delims);
+    return std::strtok(s, delims);   // the runtime keeps its position per thread
+}
+
+extern "C" char *__cdecl os_strpbrk(const char *s, const char *set)
+{
+    if (dbcs_on())
+        return mut(mb_strpbrk(ub(s), ub(set)));
+    return const_cast<char *>(std::strpbrk(s, set));
+}
+
+extern "C" char *__cdecl os_strrpbrk(const char *s, const char *set)
+{
+    char *result = nullptr;
+    const char *p = s;
+    for (;;) {
+        char *hit = os_strpbrk(p, set);
+        if (hit == nullptr)
+            return result;
+        result = hit;
+        p = hit + 1;    // one byte on, also after a double-byte hit
+        if (*p == '\0')
+            return result;
+    }
+}
+
+extern "C" size_t __cdecl os_strspn(const char *s, const char *set)
+{
+    if (!dbcs_on())
+        return std::strspn(s, set);
+    const Byte *p = ub(s);
+    for (;;) {
+        const Code c = code_at(p);
+        if (c.code == 0 || !mb_in_set(c.code, ub(set)))
+            return static_cast<size_t>(p - ub(s));
+        p += c.len;
+    }
+}
+
+extern "C" size_t __cdecl os_get_char_count(const char *s)
+{
+    if (!dbcs_on())
+        return std::strlen(s);
+    const unsigned char *lead = g_chars.lead;
+    const Byte *p = ub(s);
+    size_t count = 0;
+    for (;;) {
+        const Byte b = *p;
+        if (b == 0)
+            return count;
+        if (lead[b]) {
+            if (p[1] == 0)
+                return count;   // an incomplete pair ends the text
+            p += 2;
+        } else {
+            ++p;
+        }
+        ++count;
+    }
+}
+
+extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n)
+{
+    if (n == 0)
+        return 0;
+    if (!dbcs_on()) {
+        const void *end = std::memchr(s, 0, n);
+        return end == nullptr ? n : static_cast<size_t>(static_cast<const char *>(end) - s);
+    }
+    const Byte *p = ub(s);
+    size_t count = 0;
+    size_t i = 0;
+    while (i < n && p[i] != 0) {
+        if (g_chars.lead[p[i]]) {
+            if (i + 1 >= n || p[i + 1] == 0)
+                break;  // cut by the limit or by the terminator: not a character
+            i += 2;
+        } else {
+            ++i;
+        }
+        ++count;
+    }
+    return count;
+}
+
+extern "C" char *__cdecl os_strncat(char *dst, const char *src, int n, int /*ignored*/)
+{
+    if (!dbcs_on())
+        return std::strncat(dst, src, static_cast<size_t>(n));
+    const size_t limit = n < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(n);
+    Byte *end = reinterpret_cast<Byte *>(dst) + mb_len_without_lone_lead(ub(dst));
+    end[mb_copy_chars(end, ub(src), limit)] = 0;
+    return dst;
+}
+
+extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ignored*/)
+{
+    if (!dbcs_on())
+        return std::strncpy(dst, src, static_cast<size_t>(n));
+    if (n <= 0)
+        return dst;
+    const size_t limit = static_cast<size_t>(n);
+    const size_t copied = mb_copy_chars(reinterpret_cast<Byte *>(dst), ub(src), limit);
+    std::memset(dst + copied, 0, limit - copied);     // pads like strncpy
+    return dst;
+}
+
+extern "C" char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size)
+{
+    if (size == 0)
+        return dst;
+    if (size > 1)
+        os_strncpy(dst, src, static_cast<int>(size - 1), 0);
+    dst[size - 1] = '\0';
+    return dst;
+}
+
+extern "C" int __cdecl os_is_last_char(const char *s, int ch)
+{
+    if (*s == '\0')
+        return 0;
+    const char *hit = find_last_char(s, ch & 0xFF);
+    return (hit != nullptr && hit[0] != '\0' && hit[1] == '\0') ? 1 : 0;
+}
+
+extern "C" char *__cdecl os_tolower(char *s)
+{
+    if (s == nullptr)
+        return nullptr;
+    ::CharLowerA(s);
+    return s;
+}
+
+extern "C" char *__cdecl os_toupper(char *s)
+{
+    if (s == nullptr)
+        return nullptr;
+    ::CharUpperA(s);
+    return s;
+}
+
+extern "C" char *__cdecl os_strstri(const char *s, const char *sub)
+{
+    const size_t ls = std::strlen(s);
+    const size_t lsub = std::strlen(sub);
+    if (lsub > ls)
+        return nullptr;
+    constexpr size_t kStackBytes = 8192;   // the common case never touches the heap
+    const size_t need = ls + lsub + 2;
+    char stack[kStackBytes];
+    std::unique_ptr<char[]> heap;
+    char *buf = stack;
+    if (need > kStackBytes) {
+        heap.reset(new (std::nothrow) char[need]);
+        if (!heap)
+            return nullptr;
+        buf = heap.get();
+    }
+    char *low_s = buf;
+    char *low_sub = buf + ls + 1;
+    std::memcpy(low_s, s, ls + 1);
+    std::memcpy(low_sub, sub, lsub + 1);
+    ::CharLowerA(low_s);
+    ::CharLowerA(low_sub);
+    const char *hit = find_str(low_s, low_sub);
+    if (hit == nullptr)
+        return nullptr;
+    const size_t offset = static_cast<size_t>(hit - low_s);
+    return offset <= ls ? const_cast<char *>(s + offset) : nullptr;
+}
+
+extern "C" char *__cdecl os_strdup(const char *s)
+{
+    if (s == nullptr)
+        return nullptr;
+    const size_t n = std::strlen(s) + 1;
+    char *p = static_cast<char *>(std::malloc(n));
+    if (p != nullptr)
+        std::memcpy(p, s, n);
+    return p;
+}
+
+extern "C" void __cdecl os_strdup_free(char *p)
+{
+    std::free(p);
+}
+
+extern "C" int32_t __cdecl os_replace_str(const char *src, char *dst, const char *find,
+                                          const char *replacement)
+{
+    if (src == nullptr || dst == nullptr || find == nullptr || replacement == nullptr)
+        return OS_RC_NULL_ARG;
+    dst[0] = '\0';
+    if (*src == '\0' || *find == '\0')
+        return OS_RC_SUCCESS;      // an empty pattern gives an empty result, not a copy
+    const size_t lfind = std::strlen(find);
+    const size_t lrep = std::strlen(replacement);
+    char *out = dst;
+    const char *rest = src;
+    for (const char *hit; (hit = find_str(rest, find)) != nullptr; rest = hit + lfind) {
+        std::memcpy(out, rest, static_cast<size_t>(hit - rest));
+        out += hit - rest;
+        std::memcpy(out, replacement, lrep);
+        out += lrep;
+    }
+    std::strcpy(out, rest);
+    return OS_RC_SUCCESS;
+}
+
+extern "C" void __cdecl os_str_many_to_one(char *dst, unsigned size, const char *const *list,
+                                           const char *separator)
+{
+    if (dst == nullptr || size == 0)    // size 0 has no room even for the terminator
+        return;
+    dst[0] = '\0';
+    if (list == nullptr)
+        return;
+    const size_t lsep = separator != nullptr ? std::strlen(separator) : 0;
+    size_t remaining = size;
+    char *out = dst;
+    for (const char *const *e = list; *e != nullptr; ++e) {
+        const size_t len = std::strlen(*e);
+        if (len == 0)
+            continue;
+        if (len > remaining - 1) {
+            if (remaining - 1 >= 3) {
+                std::memcpy(out, "...", 3);
+                out += 3;
+            }
+            break;
+        }
+        std::memcpy(out, *e, len);
+        out += len;
+        remaining -= len;
+        if (e[1] == nullptr)
+            break;
+        if (lsep != 0) {
+            if (lsep > remaining - 1)
+                break;
+            std::memcpy(out, separator, lsep);
+            out += lsep;
+            remaining -= lsep;
+        }
+    }
+    *out = '\0';
+}
