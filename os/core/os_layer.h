@@ -244,6 +244,50 @@ int32_t __cdecl os_convert_to_double(const char *text, int len, double *result);
 
 /* ==== Identifiers and text layout ==================================================== */
 
+/* Identifier of 1 to 63 bytes of a-z, A-Z, 0-9 and '_', not starting with a digit.
+   OS_RC_SUCCESS; OS_RC_INVALID_ARG for null text; OS_RC_IDENT_LENGTH; OS_RC_IDENT_BAD_START
+   for a leading digit; OS_RC_IDENT_BAD_CHAR for any other byte (a terminator inside len
+   included). */
+int32_t __cdecl os_is_c_identifier(const char *text, unsigned len);
+
+/* Identifier by characters in the locale: letters and digits of the locale (double-byte
+   ones by their wide-character classes), '_' and the full-width low line, not starting
+   with a digit; 1 to 63 bytes. An invalid first character (for any reason) gives
+   OS_RC_IDENT_BAD_START, a later one OS_RC_IDENT_BAD_CHAR; other results as above. */
+int32_t __cdecl os_is_vh_identifier(const char *text, int len);
+
+/* Scans of the n bytes at p (a terminator inside them is an ordinary byte), by characters
+   in multibyte mode; white space is isspace, or os_is_char_space per character.
+   os_first_non_space / os_last_non_space: the start of the first / last character that is
+   not white space, or null. os_last_trim_trailing_space: where a terminator would cut off
+   the trailing white space: p when all is white space, null when the last character is
+   not. os_last_char: the start of the last character. All give null for null p; the last
+   three also for n 0. */
+char *__cdecl os_first_non_space(const char *p, unsigned n);
+char *__cdecl os_last_non_space(const char *p, unsigned n);
+char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n);
+char *__cdecl os_last_char(const char *p, unsigned n);
+
+/* Every CR becomes the two characters "\\r" and every LF "\\n"; dst holds up to
+   2 * strlen(src) + 1 bytes. OS_RC_SUCCESS, OS_RC_NULL_ARG, OS_RC_NO_MEMORY. */
+int32_t __cdecl os_many_lines_2_one_line(const char *src, char *dst);
+
+/* The reverse: "\\r" becomes CR, then "\\n" becomes LF (also where the source had those two
+   characters before escaping). dst holds strlen(src) + 1 bytes. Results as above. */
+int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst);
+
+/* Copies src_len bytes to dst (dst_size bytes; not terminated), folding in multibyte mode
+   the full-width forms of '"'..'}' and the ideographic space to single bytes. *out_len is
+   the number of bytes written. OS_RC_SUCCESS; OS_RC_BUFFER_TOO_SMALL when not all input
+   fitted; OS_RC_INVALID_ARG for a null pointer. */
+int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
+                                unsigned dst_size, unsigned *out_len);
+
+/* In place: '\\' becomes '/' for an OS type of the UNIX family, '/' becomes '\\' for any
+   other; trail bytes are left alone. Null path does nothing. (The name's spelling is part
+   of the interface.) */
+void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type);
+
 /* ==== Network path translation ======================================================= */
 
 /* ==== Directory, file and module names =============================================== */
