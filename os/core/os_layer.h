@@ -413,7 +413,59 @@ int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key)
 
 /* ==== Parameterized string formatting ================================================ */
 
+/* Formats hold references to parameters 1 to 9: %N (string), %_N_s (string), %_N_c (int,
+   shown as its low byte), %_N_ld (long), %_N_f (double, six decimals), %_N_.Df (double, D
+   decimals), %% (a percent sign); %0 shows "[Invalid parameter reference]". The escapes
+   \n \r \t and \\ are decoded first. Parameters are passed in number order, and every
+   number from 1 to the highest one referenced must be referenced, all references to one
+   parameter with the same argument type; any other format is rejected with
+   OS_RC_BAD_PARAM_REF (or OS_RC_MALFORMED in the caller-array family) before an argument
+   is read. */
+
+/* A parameter record bound to an argument list. */
+typedef struct string_params string_params;
+
+/* A new record for args, or null when memory runs out. Released by os_FormatString. */
+string_params *__cdecl os_InitStringParams(va_list args);
+
+/* Fetches the parameters of format into rec and stores the formatted length in *length
+   (exact without escapes; one more per escape the decoding shortens). */
+int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length);
+
+/* Writes at most limit bytes of the result and a NUL to out (limit + 1 bytes), then
+   releases rec. On a rejected format, out holds an error text and the result is
+   OS_RC_BAD_PARAM_REF. */
+int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec, unsigned limit);
+
+/* Format into out (limit + 1 bytes); returns the string length of out, or 0 with out
+   untouched for a null format or when memory runs out. */
+int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args, int limit);
+int __cdecl os_FormatParameterizedString(const char *format, char *out, int limit, ...);
+
+/* The same with the format loaded from string resource id of module (at most 1023
+   characters used; a missing resource formats as the empty text). */
+int __cdecl LoadParameterizedString(struct HINSTANCE__ *module, unsigned int id, char *out,
+                                    int limit, ...);
+
+/* Caller-array family, called in this order with the same format. values and lengths hold
+   9 entries each (index 0 for parameter 1). Step 1 fetches the parameters: strings as
+   pointers with their size including the NUL, numbers as their addresses in args (4, 8 or
+   1 bytes); *count becomes the highest parameter number. Step 2 converts numbers into the
+   buffer numbers (the caller sizes it) and returns the result length, or -1 for a rejected
+   format. Step 3 writes the result to out, which must hold that length + 1 bytes. Steps 1
+   and 3 return OS_RC_SUCCESS or OS_RC_MALFORMED; parameter 0 is rejected here. */
+int32_t __cdecl os_StartFormatString(const char *format, va_list args, char **values,
+                                     short *lengths, int *count);
+int __cdecl os_FormatParamsAndCalculateMessageLength(const char *format, char *numbers,
+                                                     char **values, short *lengths);
+int32_t __cdecl os_FinishFormatString(const char *format, char **values, short *lengths, char *out);
+
 /* ==== Escaped text encoding ========================================================== */
+
+/* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
+   and double-byte characters as they are, CR, LF and tab as \r \n \t, every other byte as
+   \xNN; stops where the next item would not fit. The backslash itself is not escaped. */
+void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size);
 
 /* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any
    other backslash stays; double-byte characters are copied whole on a double-byte system. */
