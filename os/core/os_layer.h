@@ -282,6 +282,16 @@ int __cdecl os_is_dir_mode(const char *path, int mode);
 
 /* ==== Wanted language ================================================================ */
 
+/* The language the layer's messages are wanted in (an OS_LANG_ id): decided once per process
+   from the "WantedLanguage" value under HKEY_LOCAL_MACHINE\SOFTWARE\Orvandel, else the
+   operating system's language, until os_set_wanted_lang changes it. ini_name is accepted and
+   not consulted (callers pass "vhrun.ini"). */
+int __cdecl os_get_wanted_lang(const char *ini_name);
+
+/* Makes lang the wanted language and returns 1 when lang is 1 or 3 to 11; otherwise returns 0
+   and changes nothing. Nothing is written to the registry. */
+int __cdecl os_set_wanted_lang(int lang);
+
 /* ==== Return-code texts and small services =========================================== */
 
 /* Releases an argument vector of os_convert_cmdline_to_argv: the first *count entries and
@@ -409,7 +419,40 @@ int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key)
 
 /* ==== Message catalogs =============================================================== */
 
+/* A loaded message catalog. */
+typedef struct msg_catalog msg_catalog;
+
+/* Loads a message catalog into *handle (null at entry and on every failure). name is an
+   absolute path or a name under the "dat" directory beside the layer module's directory;
+   when its last component has no ".", the suffix of language lang is appended (".eng",
+   ".jpn", ...; 12 = the wanted language, 2 = the system's), and a missing file falls back
+   to name + ".eng". version, unless null or empty, must equal the file's "#VERS=" line.
+   Returns OS_RC_SUCCESS or a failure code (OS_RC_CANNOT_OPEN, OS_RC_CAT_*, ...). The caller
+   releases the handle with os_free_msgs. */
+int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,
+                             int lang);
+
+/* Releases a catalog of os_load_msgs and sets *handle to null, whatever the outcome. A null
+   *handle is success; a null handle address or a damaged handle is OS_RC_INVALID_ARG. */
+int32_t __cdecl os_free_msgs(msg_catalog **handle);
+
 /* ==== Message formatting ============================================================= */
+
+/* Formats message id of catalog cat with the parameters that follow (in number order, each
+   of the type its reference declares) into a new heap string in *text. When name is not
+   null, the message's symbolic name must equal it. The two ints are ignored. On failure
+   *text holds "os_format_msg error <code>" (or a constant out-of-memory text); release
+   *text with os_format_msg_free in every case. Returns a status code. */
+int32_t __cdecl os_format_msg(msg_catalog *cat, int id, const char *name, int unused1,
+                              int unused2, char **text, ...);
+
+/* os_format_msg with the parameters as a va_list. */
+int32_t __cdecl os_vformat_msg(msg_catalog *cat, int id, const char *name, int unused1,
+                               int unused2, char **text, va_list args);
+
+/* Releases a text of os_format_msg and sets *text to null (the constant out-of-memory text
+   is left alone). OS_RC_INVALID_ARG for a null address, else OS_RC_SUCCESS. */
+int32_t __cdecl os_format_msg_free(char **text);
 
 /* ==== Parameterized string formatting ================================================ */
 
