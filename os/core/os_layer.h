@@ -216,7 +216,77 @@ int __cdecl os_is_win32_char(int c);
 
 /* ==== Numeric conversions ============================================================ */
 
+/* Decimal text to numbers with strict syntax: len bytes of text (-1: up to the terminator)
+   must hold exactly one number, optionally surrounded by spaces (0x20 only; a terminator
+   inside len is not a space). *result is preset to the failure value at entry and written
+   again only on success. OS_RC_SUCCESS; OS_RC_NOT_A_NUMBER for any other text (empty, only
+   spaces, a sign without digits, "0x10"); OS_RC_OUT_OF_RANGE when the number does not fit
+   (reported before a syntax error that follows it). The locale plays no part. */
+
+/* Optional '+' or '-'. Failure value INT32_MIN. */
+int32_t __cdecl os_convert_to_long(const char *text, int len, int32_t *result);
+
+/* Optional '+' only ("-1" is not a number). Failure value UINT32_MAX. */
+int32_t __cdecl os_convert_to_unsigned_long(const char *text, int len, uint32_t *result);
+
+/* Optional '+' or '-'. Failure value INT64_MAX (the largest value). */
+int32_t __cdecl os_convert_to_int64_t(const char *text, int len, int64_t *result);
+
+/* Optional '+' only. Failure value UINT64_MAX. */
+int32_t __cdecl os_convert_to_unsigned_int64_t(const char *text, int len, uint64_t *result);
+
+/* Sign, digits with an optional decimal separator '.' or ',' (never a group separator),
+   optional exponent 'e'/'E' with sign and digits. Evaluated digit by digit in IEEE double
+   ("0.3" gives 0.30000000000000004); zero is always +0.0, an underflow keeps the sign
+   ("-1e-400" gives -0.0); a magnitude above DBL_MAX is out of range. Failure value
+   -DBL_MAX. */
+int32_t __cdecl os_convert_to_double(const char *text, int len, double *result);
+
 /* ==== Identifiers and text layout ==================================================== */
+
+/* Identifier of 1 to 63 bytes of a-z, A-Z, 0-9 and '_', not starting with a digit.
+   OS_RC_SUCCESS; OS_RC_INVALID_ARG for null text; OS_RC_IDENT_LENGTH; OS_RC_IDENT_BAD_START
+   for a leading digit; OS_RC_IDENT_BAD_CHAR for any other byte (a terminator inside len
+   included). */
+int32_t __cdecl os_is_c_identifier(const char *text, unsigned len);
+
+/* Identifier by characters in the locale: letters and digits of the locale (double-byte
+   ones by their wide-character classes), '_' and the full-width low line, not starting
+   with a digit; 1 to 63 bytes. An invalid first character (for any reason) gives
+   OS_RC_IDENT_BAD_START, a later one OS_RC_IDENT_BAD_CHAR; other results as above. */
+int32_t __cdecl os_is_vh_identifier(const char *text, int len);
+
+/* Scans of the n bytes at p (a terminator inside them is an ordinary byte), by characters
+   in multibyte mode; white space is isspace, or os_is_char_space per character.
+   os_first_non_space / os_last_non_space: the start of the first / last character that is
+   not white space, or null. os_last_trim_trailing_space: where a terminator would cut off
+   the trailing white space: p when all is white space, null when the last character is
+   not. os_last_char: the start of the last character. All give null for null p; the last
+   three also for n 0. */
+char *__cdecl os_first_non_space(const char *p, unsigned n);
+char *__cdecl os_last_non_space(const char *p, unsigned n);
+char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n);
+char *__cdecl os_last_char(const char *p, unsigned n);
+
+/* Every CR becomes the two characters "\\r" and every LF "\\n"; dst holds up to
+   2 * strlen(src) + 1 bytes. OS_RC_SUCCESS, OS_RC_NULL_ARG, OS_RC_NO_MEMORY. */
+int32_t __cdecl os_many_lines_2_one_line(const char *src, char *dst);
+
+/* The reverse: "\\r" becomes CR, then "\\n" becomes LF (also where the source had those two
+   characters before escaping). dst holds strlen(src) + 1 bytes. Results as above. */
+int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst);
+
+/* Copies src_len bytes to dst (dst_size bytes; not terminated), folding in multibyte mode
+   the full-width forms of '"'..'}' and the ideographic space to single bytes. *out_len is
+   the number of bytes written. OS_RC_SUCCESS; OS_RC_BUFFER_TOO_SMALL when not all input
+   fitted; OS_RC_INVALID_ARG for a null pointer. */
+int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
+                                unsigned dst_size, unsigned *out_len);
+
+/* In place: '\\' becomes '/' for an OS type of the UNIX family, '/' becomes '\\' for any
+   other; trail bytes are left alone. Null path does nothing. (The name's spelling is part
+   of the interface.) */
+void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type);
 
 /* ==== Network path translation ======================================================= */
 
@@ -226,14 +296,26 @@ int __cdecl os_is_win32_char(int c);
    the size needed when larger than 2048, or 0 on failure); 0 for a null out. */
 uint32_t __cdecl os_get_working_dir(char *out);
 
+/* Makes dir the working directory of the whole process. 1 when the working directory is
+   now exactly dir (compared without case); a relative dir, or one with a trailing
+   separator, may change the directory and still gives 0. 0 for a name that is not valid. */
+int __cdecl os_set_working_dir(const char *dir);
+
 /* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
    backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
    "". Returns out, or null for a null argument or a path without backslash. */
 char *__cdecl os_get_dir_name(const char *path, char *out);
 
+/* os_get_dir_name by the conventions of OS type type: '/' for the UNIX family, '\'
+   otherwise; the drive-colon rule only for the Windows family. */
+char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type);
+
 /* Pointer into path at its file name: path itself when it has no backslash, null when it
    ends in one or is null. */
 char *__cdecl os_extract_file_name(const char *path);
+
+/* os_extract_file_name with the separator of OS type type ('/' for the UNIX family). */
+char *__cdecl os_extract_file_name_by_os(const char *path, int type);
 
 /* The directory of the layer's module (named at initialisation, "yosifs32.dll" by default;
    when no such module is loaded, the process's executable) into out (2048 bytes). Returns
@@ -251,11 +333,52 @@ int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int ou
 
 /* ==== Path names and validation ====================================================== */
 
+/* One DOS 8.3 name component: at most 8 bytes, or 8, a dot and at most 3; DOS file-name
+   characters only; double-byte characters allowed. 1 valid, 0 not (null and "" too). */
+int __cdecl os_is_valid_dos_clean_dir(const char *name);
+
+/* One Win32 name component: 1 to 256 bytes of Win32 file-name characters (double-byte
+   characters allowed). 1 valid, 0 not. */
+int __cdecl os_is_valid_win32_clean_dir(const char *name);
+
+/* A path of DOS components, after an optional "X:\" prefix of an existing drive. At least
+   one component; runs of backslashes are one separator. 1 valid, 0 not. */
+int __cdecl os_is_valid_dos_dir_name(const char *path);
+
+/* A path of Win32 components, after an optional "X:\" prefix of an existing drive or a
+   leading "\\". At least one component; at most 2047 bytes after the prefix. 1 or 0. */
+int __cdecl os_is_valid_win32_dir_name(const char *path);
+
+/* Always 1. */
+int __cdecl os_is_valid_unix_dir_name(const char *path);
+
+/* os_is_valid_win32_dir_name. */
+int __cdecl os_is_valid_dir_name(const char *path);
+
 /* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
 int __cdecl os_is_absolute_path_name(const char *path);
 
 /* 1 when path starts with two backslashes, else 0. */
 int __cdecl os_is_unc_path(const char *path);
+
+/* The runtime's _fullpath: rel_path made absolute into abs_path (max_len bytes). Returns
+   abs_path, or null when it does not fit, the input is invalid or abs_path is null. */
+char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len);
+
+/* Splits path into drive, directory (with its trailing backslash), file name and extension
+   (with its dot); each output may be null. Outputs hold 3 bytes (drive) and 256 bytes
+   (the others). OS_RC_SUCCESS; OS_RC_NULL_ARG for a null path; OS_RC_BUFFER_TOO_SMALL,
+   with every output empty, when a wanted part does not fit its buffer. */
+int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext);
+
+/* GetDriveTypeA of the root "X:\" built from the first byte of path (0 to 6). */
+int __cdecl os_get_drive_type(const char *path);
+
+/* 1 when the drive of path is a remote drive, else 0 (a UNC path gives 0). */
+int __cdecl os_is_network_path(const char *path);
+
+/* 1 when letter (low 8 bits, either case) names a removable, fixed or remote drive. */
+int __cdecl os_is_drive(int letter);
 
 /* ==== File and directory status ====================================================== */
 
