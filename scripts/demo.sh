@@ -1,12 +1,62 @@
 #!/usr/bin/env bash
-# Main job: builds launchwick and uses it end to end under Wine through lwctl.exe.
+# Main job: builds launchwick and the agent, lays out a demo installation in a Wine prefix
+# of its own, and through lwctl.exe installs and starts the agent's launch service, shows
+# it running (also as Wine's own "sc query" sees it), removes it and shows the install log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
 build=${LW_BUILD_DIR:-build}
+step() { printf '\n==== %s\n' "$*"; }
+
+step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target launchwick lwctl
-export LW_WINE_ROOT=$PWD/$build/wine
-run() { echo "+ lwctl $*"; tools/winerun.sh en "$build/bin/lwctl.exe" "$@"; }
-run encrypt secret
-run whoami
+cmake --build "$build" -j"$(nproc)" >/dev/null
+ls -l "$build"/bin/{launchwick.dll,lwctl.exe,oagentservice.exe} | awk '{print $5, $NF}'
+
+# A prefix of the demo's own, so the tests' prefixes and services stay apart.
+export LW_WINE_ROOT=$PWD/$build/wine-demo
+wrun() { tools/winerun.sh en "$@"; }
+wrun "$build/bin/lwctl.exe" help >/dev/null     # creates the prefix on first use
+
+step "laying out the installation: C:\\Program Files\\Varnholt Demo\\{bin,dat}"
+win_root='C:\Program Files\Varnholt Demo'
+root="$LW_WINE_ROOT/en/drive_c/Program Files/Varnholt Demo"
+if [ -f "$root/bin/lwctl.exe" ]; then           # an interrupted earlier run
+  wrun "$root/bin/lwctl.exe" remove >/dev/null 2>&1 || true
+fi
+rm -rf "$root"
+mkdir -p "$root/bin" "$root/dat"
+cp "$build"/bin/{oagentservice.exe,lwctl.exe,launchwick.dll} "$root/bin/"
+printf '[Attributes]\r\nProductName=Varnholt Demo\r\n' > "$root/dat/orv_agent.cfg"
+(cd "$root" && find . -type f | sort)
+echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
+
+lwctl() { echo "+ lwctl $*"; wrun "$root/bin/lwctl.exe" "$@"; }
+service="Varnholt DemoAgent"
+sc_query() {
+  echo "+ sc query \"$service\""
+  local rc=0
+  wrun sc query "$service" 2>/dev/null | tr -d '\r' || rc=$?
+  [ $rc -eq 0 ] || echo "(sc query failed with exit code $rc: no such service)"
+}
+
+step "installing and starting the launch service"
+lwctl install "$win_root\\bin"
+
+step "the service is running"
+for _ in $(seq 50); do   # the agent reports running a moment after the start
+  wrun sc query "$service" 2>/dev/null | grep -q RUNNING && break
+  sleep 0.2
+done
+lwctl status                # from the installation's bin: the argument-less query
+lwctl status "$win_root"
+sc_query
+
+step "removing it (from bin: the argument-less removal)"
+lwctl remove
+lwctl status || true
+sc_query
+
+step "the install log"
+wrun cmd /c type '%TEMP%\launchwickservice_install.log' | tr -d '\r'

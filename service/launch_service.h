@@ -16,6 +16,22 @@
 extern "C" {
 #endif
 
+/* ==== Service query ================================================================== */
+
+/* The launch service's names come from the agent configuration file
+   "<agent's exe dir>\..\dat\orv_agent.cfg" (section "Attributes": "ExecutableName",
+   "ProductName", "NoPostfix"), read afresh on every call; without it the service is
+   "VarnholtAgent". A configuration whose names do not fit 255 characters is refused. */
+
+/* 1 when the launch service of the installation rooted at install_root (the agent lies in
+   install_root\bin) is registered and this caller may open it for removal, else 0. A null
+   root gives 0. Also exported as _IsServiceInstalledEx@4. */
+int WINAPI IsServiceInstalledEx(const char *install_root);
+
+/* IsServiceInstalledEx for the installation whose bin directory holds the calling
+   program. Also exported as _IsServiceInstalled@0. */
+int WINAPI IsServiceInstalled(void);
+
 /* ==== Password scrambling ============================================================ */
 
 /* Scrambles the NUL-terminated plain text (null scrambles as "no password") into out as
@@ -37,6 +53,37 @@ int WINAPI SetUserRight(const char *user_name, const char *system_name, const ch
 /* Writes "DOMAIN\user" of the account the calling thread runs as (impersonated or not)
    into out. With out_size too small, out is empty and the last error is 122. */
 int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size);
+
+/* ==== Installation and removal ======================================================= */
+
+/* Installs the launch service: the agent "<exe_dir>\<agent>" -service under the local system
+   account, with automatic start and started now, or with demand start and not started
+   when bit 0 of flags is set. With a user_name (null or empty: none), the account is first
+   granted SeServiceLogonRight (and SeInteractiveLogonRight), qualified as "DOMAIN\user"
+   into user_name_with_domain (512 bytes suffice; required even without an account),
+   proven by starting a short-lived validate service under it with the password (scrambled
+   by EncryptString, plain text accepted, null for none), and recorded with the password
+   argument under HKEY_LOCAL_MACHINE\SOFTWARE\<service name>. The fifth argument is
+   ignored. Every step writes a line to %TEMP% (else %TMP%)\launchwickservice_install.log,
+   rewritten by each call; passwords never reach it. */
+int WINAPI InstallLaunchServiceEx(const char *exe_dir, const char *user_name,
+                                  const char *password, char *user_name_with_domain,
+                                  int ignored, int flags);
+
+/* InstallLaunchServiceEx with flags 0. */
+int WINAPI InstallLaunchService(const char *exe_dir, const char *user_name,
+                                const char *password, char *user_name_with_domain, int ignored);
+
+/* Removes the launch service of the agent in exe_dir (null or empty: the calling program's
+   directory; otherwise it must exist): deletes the registry record, sets the agent's stop
+   event, asks the service to stop and deletes it. While the service reports that it is
+   stopping, the call polls once per second for at most 30 seconds, then deletes it anyway
+   (the system removes it when it stops). Account rights stay granted. 0 when the service
+   was found and its deletion requested, -1 otherwise. */
+int WINAPI RemoveLaunchServiceEx(const char *exe_dir);
+
+/* RemoveLaunchServiceEx(NULL). */
+int WINAPI RemoveLaunchService(void);
 
 #ifdef __cplusplus
 }

@@ -296,14 +296,26 @@ void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type);
    the size needed when larger than 2048, or 0 on failure); 0 for a null out. */
 uint32_t __cdecl os_get_working_dir(char *out);
 
+/* Makes dir the working directory of the whole process. 1 when the working directory is
+   now exactly dir (compared without case); a relative dir, or one with a trailing
+   separator, may change the directory and still gives 0. 0 for a name that is not valid. */
+int __cdecl os_set_working_dir(const char *dir);
+
 /* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
    backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
    "". Returns out, or null for a null argument or a path without backslash. */
 char *__cdecl os_get_dir_name(const char *path, char *out);
 
+/* os_get_dir_name by the conventions of OS type type: '/' for the UNIX family, '\'
+   otherwise; the drive-colon rule only for the Windows family. */
+char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type);
+
 /* Pointer into path at its file name: path itself when it has no backslash, null when it
    ends in one or is null. */
 char *__cdecl os_extract_file_name(const char *path);
+
+/* os_extract_file_name with the separator of OS type type ('/' for the UNIX family). */
+char *__cdecl os_extract_file_name_by_os(const char *path, int type);
 
 /* The directory of the layer's module (named at initialisation, "yosifs32.dll" by default;
    when no such module is loaded, the process's executable) into out (2048 bytes). Returns
@@ -321,11 +333,52 @@ int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int ou
 
 /* ==== Path names and validation ====================================================== */
 
+/* One DOS 8.3 name component: at most 8 bytes, or 8, a dot and at most 3; DOS file-name
+   characters only; double-byte characters allowed. 1 valid, 0 not (null and "" too). */
+int __cdecl os_is_valid_dos_clean_dir(const char *name);
+
+/* One Win32 name component: 1 to 256 bytes of Win32 file-name characters (double-byte
+   characters allowed). 1 valid, 0 not. */
+int __cdecl os_is_valid_win32_clean_dir(const char *name);
+
+/* A path of DOS components, after an optional "X:\" prefix of an existing drive. At least
+   one component; runs of backslashes are one separator. 1 valid, 0 not. */
+int __cdecl os_is_valid_dos_dir_name(const char *path);
+
+/* A path of Win32 components, after an optional "X:\" prefix of an existing drive or a
+   leading "\\". At least one component; at most 2047 bytes after the prefix. 1 or 0. */
+int __cdecl os_is_valid_win32_dir_name(const char *path);
+
+/* Always 1. */
+int __cdecl os_is_valid_unix_dir_name(const char *path);
+
+/* os_is_valid_win32_dir_name. */
+int __cdecl os_is_valid_dir_name(const char *path);
+
 /* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
 int __cdecl os_is_absolute_path_name(const char *path);
 
 /* 1 when path starts with two backslashes, else 0. */
 int __cdecl os_is_unc_path(const char *path);
+
+/* The runtime's _fullpath: rel_path made absolute into abs_path (max_len bytes). Returns
+   abs_path, or null when it does not fit, the input is invalid or abs_path is null. */
+char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len);
+
+/* Splits path into drive, directory (with its trailing backslash), file name and extension
+   (with its dot); each output may be null. Outputs hold 3 bytes (drive) and 256 bytes
+   (the others). OS_RC_SUCCESS; OS_RC_NULL_ARG for a null path; OS_RC_BUFFER_TOO_SMALL,
+   with every output empty, when a wanted part does not fit its buffer. */
+int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext);
+
+/* GetDriveTypeA of the root "X:\" built from the first byte of path (0 to 6). */
+int __cdecl os_get_drive_type(const char *path);
+
+/* 1 when the drive of path is a remote drive, else 0 (a UNC path gives 0). */
+int __cdecl os_is_network_path(const char *path);
+
+/* 1 when letter (low 8 bits, either case) names a removable, fixed or remote drive. */
+int __cdecl os_is_drive(int letter);
 
 /* ==== File and directory status ====================================================== */
 
@@ -352,7 +405,26 @@ int __cdecl os_is_dir_mode(const char *path, int mode);
 
 /* ==== Wanted language ================================================================ */
 
+/* The language the layer's messages are wanted in (an OS_LANG_ id): decided once per process
+   from the "WantedLanguage" value under HKEY_LOCAL_MACHINE\SOFTWARE\Orvandel, else the
+   operating system's language, until os_set_wanted_lang changes it. ini_name is accepted and
+   not consulted (callers pass "vhrun.ini"). */
+int __cdecl os_get_wanted_lang(const char *ini_name);
+
+/* Makes lang the wanted language and returns 1 when lang is 1 or 3 to 11; otherwise returns 0
+   and changes nothing. Nothing is written to the registry. */
+int __cdecl os_set_wanted_lang(int lang);
+
 /* ==== Return-code texts and small services =========================================== */
+
+/* Writes the text of code into text: a layer code (os_rc_is_layer_code) from the catalog
+   "yosifs_msg" in language lang (loaded on first use), any other code from the system's
+   message table (English for lang 1 on a non-English system, else the user's language).
+   text must hold 512 bytes and, for layer codes, the whole message. Never fails: a missing
+   catalog or message gives a text saying so; a system code without a text leaves the buffer
+   as it was. Serialized by a process-wide lock; safe before os_init_yos_ifs and after
+   os_shutdown_yos_ifs. */
+void __cdecl os_get_ret_code_string(int code, char *text, int lang);
 
 /* Releases an argument vector of os_convert_cmdline_to_argv: the first *count entries and
    the array (all malloc'd), then sets *count to 0 and *vector to null. Null pointers at any
@@ -511,11 +583,96 @@ int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key)
 
 /* ==== Message catalogs =============================================================== */
 
+/* A loaded message catalog. */
+typedef struct msg_catalog msg_catalog;
+
+/* Loads a message catalog into *handle (null at entry and on every failure). name is an
+   absolute path or a name under the "dat" directory beside the layer module's directory;
+   when its last component has no ".", the suffix of language lang is appended (".eng",
+   ".jpn", ...; 12 = the wanted language, 2 = the system's), and a missing file falls back
+   to name + ".eng". version, unless null or empty, must equal the file's "#VERS=" line.
+   Returns OS_RC_SUCCESS or a failure code (OS_RC_CANNOT_OPEN, OS_RC_CAT_*, ...). The caller
+   releases the handle with os_free_msgs. */
+int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,
+                             int lang);
+
+/* Releases a catalog of os_load_msgs and sets *handle to null, whatever the outcome. A null
+   *handle is success; a null handle address or a damaged handle is OS_RC_INVALID_ARG. */
+int32_t __cdecl os_free_msgs(msg_catalog **handle);
+
 /* ==== Message formatting ============================================================= */
+
+/* Formats message id of catalog cat with the parameters that follow (in number order, each
+   of the type its reference declares) into a new heap string in *text. When name is not
+   null, the message's symbolic name must equal it. The two ints are ignored. On failure
+   *text holds "os_format_msg error <code>" (or a constant out-of-memory text); release
+   *text with os_format_msg_free in every case. Returns a status code. */
+int32_t __cdecl os_format_msg(msg_catalog *cat, int id, const char *name, int unused1,
+                              int unused2, char **text, ...);
+
+/* os_format_msg with the parameters as a va_list. */
+int32_t __cdecl os_vformat_msg(msg_catalog *cat, int id, const char *name, int unused1,
+                               int unused2, char **text, va_list args);
+
+/* Releases a text of os_format_msg and sets *text to null (the constant out-of-memory text
+   is left alone). OS_RC_INVALID_ARG for a null address, else OS_RC_SUCCESS. */
+int32_t __cdecl os_format_msg_free(char **text);
 
 /* ==== Parameterized string formatting ================================================ */
 
+/* Formats hold references to parameters 1 to 9: %N (string), %_N_s (string), %_N_c (int,
+   shown as its low byte), %_N_ld (long), %_N_f (double, six decimals), %_N_.Df (double, D
+   decimals), %% (a percent sign); %0 shows "[Invalid parameter reference]". The escapes
+   \n \r \t and \\ are decoded first. Parameters are passed in number order, and every
+   number from 1 to the highest one referenced must be referenced, all references to one
+   parameter with the same argument type; any other format is rejected with
+   OS_RC_BAD_PARAM_REF (or OS_RC_MALFORMED in the caller-array family) before an argument
+   is read. */
+
+/* A parameter record bound to an argument list. */
+typedef struct string_params string_params;
+
+/* A new record for args, or null when memory runs out. Released by os_FormatString. */
+string_params *__cdecl os_InitStringParams(va_list args);
+
+/* Fetches the parameters of format into rec and stores the formatted length in *length
+   (exact without escapes; one more per escape the decoding shortens). */
+int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length);
+
+/* Writes at most limit bytes of the result and a NUL to out (limit + 1 bytes), then
+   releases rec. On a rejected format, out holds an error text and the result is
+   OS_RC_BAD_PARAM_REF. */
+int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec, unsigned limit);
+
+/* Format into out (limit + 1 bytes); returns the string length of out, or 0 with out
+   untouched for a null format or when memory runs out. */
+int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args, int limit);
+int __cdecl os_FormatParameterizedString(const char *format, char *out, int limit, ...);
+
+/* The same with the format loaded from string resource id of module (at most 1023
+   characters used; a missing resource formats as the empty text). */
+int __cdecl LoadParameterizedString(struct HINSTANCE__ *module, unsigned int id, char *out,
+                                    int limit, ...);
+
+/* Caller-array family, called in this order with the same format. values and lengths hold
+   9 entries each (index 0 for parameter 1). Step 1 fetches the parameters: strings as
+   pointers with their size including the NUL, numbers as their addresses in args (4, 8 or
+   1 bytes); *count becomes the highest parameter number. Step 2 converts numbers into the
+   buffer numbers (the caller sizes it) and returns the result length, or -1 for a rejected
+   format. Step 3 writes the result to out, which must hold that length + 1 bytes. Steps 1
+   and 3 return OS_RC_SUCCESS or OS_RC_MALFORMED; parameter 0 is rejected here. */
+int32_t __cdecl os_StartFormatString(const char *format, va_list args, char **values,
+                                     short *lengths, int *count);
+int __cdecl os_FormatParamsAndCalculateMessageLength(const char *format, char *numbers,
+                                                     char **values, short *lengths);
+int32_t __cdecl os_FinishFormatString(const char *format, char **values, short *lengths, char *out);
+
 /* ==== Escaped text encoding ========================================================== */
+
+/* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
+   and double-byte characters as they are, CR, LF and tab as \r \n \t, every other byte as
+   \xNN; stops where the next item would not fit. The backslash itself is not escaped. */
+void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size);
 
 /* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any
    other backslash stays; double-byte characters are copied whole on a double-byte system. */

@@ -15,6 +15,9 @@ constexpr size_t kModuleNameBytes = 128;
 constexpr size_t kModuleNameMax = 124;  // the last bytes stay zero, so the name stays terminated
 constexpr DWORD kPathBytes = 2048;
 
+constexpr unsigned kUnixFamily = 12;
+constexpr unsigned kWindowsFamily = 14;
+
 char g_module_name[kModuleNameBytes] = "yosifs32.dll";
 
 // The file name of a loaded module; a module that is not loaded gives a null handle, and
@@ -56,6 +59,11 @@ char *file_name(const char *path, char separator) noexcept
     return const_cast<char *>(sep + 1);
 }
 
+char separator_of(int type) noexcept
+{
+    return os_is_sub_type(static_cast<unsigned>(type), kUnixFamily) ? '/' : '\\';
+}
+
 } // namespace
 
 void set_module_name(const char *name) noexcept
@@ -88,6 +96,19 @@ extern "C" uint32_t __cdecl os_get_working_dir(char *out)
     return out != nullptr ? ::GetCurrentDirectoryA(kPathBytes, out) : 0;
 }
 
+extern "C" int __cdecl os_set_working_dir(const char *dir)
+{
+    if (!os_is_valid_dir_name(dir))
+        return 0;
+    // The caller learns whether the directory is now exactly dir: a relative dir, or one
+    // with a trailing separator, changes the directory and still answers 0. The change is
+    // kept then, as the caller asked for it.
+    char now[kPathBytes];
+    ::SetCurrentDirectoryA(dir);
+    const DWORD n = ::GetCurrentDirectoryA(kPathBytes, now);
+    return n != 0 && n < kPathBytes && ::lstrcmpiA(now, dir) == 0 ? 1 : 0;
+}
+
 extern "C" char *__cdecl os_get_dir_name(const char *path, char *out)
 {
     if (path == nullptr || out == nullptr)
@@ -95,9 +116,22 @@ extern "C" char *__cdecl os_get_dir_name(const char *path, char *out)
     return dir_name(path, out, '\\', true);
 }
 
+extern "C" char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type)
+{
+    if (path == nullptr || out == nullptr)
+        return nullptr;
+    return dir_name(path, out, separator_of(type),
+                    os_is_sub_type(static_cast<unsigned>(type), kWindowsFamily) != 0);
+}
+
 extern "C" char *__cdecl os_extract_file_name(const char *path)
 {
     return path != nullptr ? file_name(path, '\\') : nullptr;
+}
+
+extern "C" char *__cdecl os_extract_file_name_by_os(const char *path, int type)
+{
+    return path != nullptr ? file_name(path, separator_of(type)) : nullptr;
 }
 
 extern "C" char *__cdecl os_get_module_dir_name(char *out)

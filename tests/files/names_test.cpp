@@ -1,10 +1,12 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
+#include "lwtemp.h"
 #include "lwtest.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -146,6 +148,109 @@ TEST(WorkingDir, Get)
     EXPECT_EQ(os_get_working_dir(out), n);
     EXPECT_STREQ(out, expected);
     EXPECT_EQ(os_get_working_dir(nullptr), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// OS types: 11 Linux (UNIX family), 12 the UNIX family itself, 1 Windows 3.x and 21 a
+// Windows NT system (Windows family), 0 none.
+TEST(ByOs, SeparatorAndDriveRule)
+{
+    struct Case {
+        const char *path;
+        int type;
+        const char *dir;    // null: none
+        const char *file;   // null: none
+    };
+    const Case cases[] = {
+        {"/usr/lib/x", 12, "/usr/lib", "x"},
+        {"/usr/lib/x", 11, "/usr/lib", "x"},
+        {"/x", 11, "", "x"},
+        {"usr\\lib", 11, nullptr, "usr\\lib"},
+        {"/usr/lib/", 11, "/usr/lib", nullptr},
+        {"C:\\f", 21, "C:\\", "f"},
+        {"C:\\f", 1, "C:\\", "f"},
+        {"C:\\f", 0, "C:", "f"},
+        {"C:/f", 11, "C:", "f"},
+        {"a/b\\c", 21, "a/b", "c"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " type " << c.type);
+        char out[64];
+        const char *dir = os_get_dir_name_by_os(c.path, out, c.type);
+        if (c.dir == nullptr) {
+            EXPECT_EQ(dir, nullptr);
+        } else {
+            ASSERT_EQ(dir, out);
+            EXPECT_STREQ(dir, c.dir);
+        }
+        const char *file = os_extract_file_name_by_os(c.path, c.type);
+        if (c.file == nullptr) {
+            EXPECT_EQ(file, nullptr);
+        } else {
+            ASSERT_NE(file, nullptr);
+            EXPECT_STREQ(file, c.file);
+        }
+    }
+    char out[8];
+    EXPECT_EQ(os_get_dir_name_by_os(nullptr, out, 11), nullptr);
+    EXPECT_EQ(os_get_dir_name_by_os("/a/b", nullptr, 11), nullptr) << "a null out is refused";
+    EXPECT_EQ(os_extract_file_name_by_os(nullptr, 11), nullptr);
+}
+
+// The working directory is the whole process's: each test puts it back.
+class SetWorkingDir : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.ok());
+        ASSERT_NE(::GetCurrentDirectoryA(sizeof saved_, saved_), 0u);
+    }
+    void TearDown() override { ::SetCurrentDirectoryA(saved_); }
+
+    static std::string current()
+    {
+        char buf[2048];
+        ::GetCurrentDirectoryA(sizeof buf, buf);
+        return buf;
+    }
+
+    lwtest::TempDir tmp_;
+    char saved_[2048] = {};
+};
+
+TEST_F(SetWorkingDir, ExactName)
+{
+    const std::string dir = tmp_.dir("w");
+    EXPECT_EQ(os_set_working_dir(dir.c_str()), 1);
+    EXPECT_EQ(::lstrcmpiA(current().c_str(), dir.c_str()), 0);
+    // Another spelling of the same directory still compares equal without case.
+    std::string upper = dir;
+    for (char &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(os_set_working_dir(upper.c_str()), 1);
+}
+
+TEST_F(SetWorkingDir, OtherSpellingsChangeButAnswerZero)
+{
+    const std::string dir = tmp_.dir("w");
+    tmp_.dir("w\\sub");
+    EXPECT_EQ(os_set_working_dir((dir + "\\").c_str()), 0);
+    EXPECT_EQ(::lstrcmpiA(current().c_str(), dir.c_str()), 0) << "the change is made";
+    EXPECT_EQ(os_set_working_dir("sub"), 0);
+    EXPECT_EQ(::lstrcmpiA(current().c_str(), (dir + "\\sub").c_str()), 0);
+}
+
+TEST_F(SetWorkingDir, RefusedNames)
+{
+    const std::string before = current();
+    EXPECT_EQ(os_set_working_dir((tmp_ / "missing").c_str()), 0);
+    EXPECT_EQ(os_set_working_dir("C:\\a|b"), 0);
+    EXPECT_EQ(os_set_working_dir(""), 0);
+    EXPECT_EQ(os_set_working_dir(nullptr), 0);
+    EXPECT_EQ(current(), before);
 }
 
 } // namespace

@@ -8,6 +8,12 @@ const std::vector<Command> &commands()
         {"encrypt", "encrypt TEXT", "print TEXT scrambled as the installer expects a password", 1, 1, cmd_encrypt},
         {"whoami", "whoami", "print DOMAIN\\user of the current account", 0, 0, cmd_whoami},
         {"grant", "grant USER RIGHT", "grant an account right (e.g. SeServiceLogonRight)", 2, 2, cmd_grant},
+        {"install", "install [--demand] EXE_DIR [USER [PASSWORD]]",
+         "install and start the agent's launch service (--demand: demand start, not started)", 1, 4, cmd_install},
+        {"status", "status [ROOT]",
+         "is the launch service of installation ROOT (default: lwctl's dir\\..) installed?", 0, 1, cmd_status},
+        {"remove", "remove [EXE_DIR]",
+         "stop and remove the agent's launch service (default EXE_DIR: lwctl's dir)", 0, 1, cmd_remove},
     };
     return kCommands;
 }

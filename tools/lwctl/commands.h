@@ -26,4 +26,9 @@ int cmd_encrypt(int argc, char **argv);
 int cmd_whoami(int argc, char **argv);
 int cmd_grant(int argc, char **argv);
 
+// Launch service commands.
+int cmd_install(int argc, char **argv);
+int cmd_status(int argc, char **argv);
+int cmd_remove(int argc, char **argv);
+
 } // namespace lwctl

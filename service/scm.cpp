@@ -1,0 +1,18 @@
+#include "service/scm.h"
+
+namespace svc {
+
+ScmCalls system_scm_calls() noexcept
+{
+    return ScmCalls{::OpenSCManagerA, ::OpenServiceA, ::CreateServiceA, ::StartServiceA,
+                    ::ControlService, ::QueryServiceStatus, ::DeleteService, ::Sleep};
+}
+
+ScmCalls &scm() noexcept
+{
+    // Filled on first use, not at load time: DllMain stays trivial.
+    static ScmCalls calls = system_scm_calls();
+    return calls;
+}
+
+} // namespace svc

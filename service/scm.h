@@ -1,0 +1,27 @@
+// The service-manager calls of the launch service functions, reached through one table so
+// that tests can stand in for the outcomes Wine cannot produce (a refused logon, a service
+// stuck in stop-pending). Everything else calls the system directly.
+#pragma once
+
+#include "os/core/win32.h"
+
+namespace svc {
+
+struct ScmCalls {
+    decltype(&::OpenSCManagerA) open_manager;
+    decltype(&::OpenServiceA) open_service;
+    decltype(&::CreateServiceA) create_service;
+    decltype(&::StartServiceA) start_service;
+    decltype(&::ControlService) control_service;
+    decltype(&::QueryServiceStatus) query_status;
+    decltype(&::DeleteService) delete_service;
+    decltype(&::Sleep) sleep;       // the stop wait's pause
+};
+
+// The process-wide table; it holds the system's functions unless a test replaced them.
+ScmCalls &scm() noexcept;
+
+// The system's functions, for restoring the table.
+ScmCalls system_scm_calls() noexcept;
+
+} // namespace svc
