@@ -99,7 +99,8 @@ int __cdecl os_strcmp(const char *a, const char *b);
 /* strncmp on n bytes, or a character compare limited to n bytes: negative, 0, positive. */
 int __cdecl os_strncmp(const char *a, const char *b, int n, int ignored);
 
-/* Case-insensitive compare of up to n bytes (0 when n is 0). Single-byte: the difference
+/* Case-insensitive compare of up to n bytes (0 when n is 0; a negative n, as in
+   os_strncmp, is no limit). Single-byte: the difference
    of the bytes folded by the locale (-255..255). Multibyte: -1, 0 or 1, full-width letters
    folded too. */
 int __cdecl os_strnicmp(const char *a, const char *b, int n, int ignored);
@@ -141,7 +142,8 @@ size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n);
 char *__cdecl os_strncat(char *dst, const char *src, int n, int ignored);
 
 /* strncpy (zero-padded to n bytes); in multibyte mode a pair that would not fit is not
-   copied, its place zero-padded. Not terminated when src fills n bytes. Returns dst. */
+   copied, its place zero-padded. Not terminated when src fills n bytes; n <= 0 writes
+   nothing. Returns dst. */
 char *__cdecl os_strncpy(char *dst, const char *src, int n, int ignored);
 
 /* Copies src into dst of size bytes, always terminated within them and never ending on a

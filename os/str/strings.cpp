@@ -184,17 +184,20 @@ int mb_compare(const Byte *a, const Byte *b, long n, bool fold) noexcept
     }
 }
 
-// Single-byte folding compare: the difference of the folded bytes.
+// Single-byte folding compare of at most n bytes (n < 0: no limit): the difference of the
+// folded bytes.
 int sb_fold_compare(const Byte *a, const Byte *b, long n) noexcept
 {
     const unsigned char *fold = g_chars.fold;
-    for (; n != 0; --n, ++a, ++b) {
+    for (; n != 0; ++a, ++b) {
         const int fa = fold[*a];
         const int fb = fold[*b];
         if (fa != fb)
             return fa - fb;
         if (fa == 0)
             return 0;
+        if (n > 0)
+            --n;
     }
     return 0;
 }
@@ -337,16 +340,17 @@ extern "C" int __cdecl os_strcmp(const char *a, const char *b)
 
 extern "C" int __cdecl os_strncmp(const char *a, const char *b, int n, int /*ignored*/)
 {
+    // A negative n is no limit, as it is for strncmp's size_t.
     if (dbcs_on())
-        return n <= 0 ? 0 : mb_compare(ub(a), ub(b), n, false);
+        return mb_compare(ub(a), ub(b), n, false);
     return std::strncmp(a, b, static_cast<std::size_t>(n));
 }
 
 extern "C" int __cdecl os_strnicmp(const char *a, const char *b, int n, int /*ignored*/)
 {
-    if (n <= 0)
+    if (n == 0)
         return 0;
-    if (dbcs_on())
+    if (dbcs_on())          // a negative n is no limit, as for os_strncmp
         return mb_compare(ub(a), ub(b), n, true);
     return sb_fold_compare(ub(a), ub(b), n);
 }
@@ -450,8 +454,10 @@ extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n
     if (n == 0)
         return 0;
     if (!dbcs_on()) {
-        const void *end = std::memchr(s, 0, n);
-        return end == nullptr ? n : static_cast<size_t>(static_cast<const char *>(end) - s);
+        size_t len = 0;     // never reads past the terminator
+        while (len < n && s[len] != '\0')
+            ++len;
+        return len;
     }
     const Byte *p = ub(s);
     size_t count = 0;
@@ -481,10 +487,11 @@ extern "C" char *__cdecl os_strncat(char *dst, const char *src, int n, int /*ign
 
 extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ignored*/)
 {
-    if (!dbcs_on())
-        return std::strncpy(dst, src, static_cast<size_t>(n));
+    // strncpy pads to n bytes: a negative n taken as a size_t would pad across memory.
     if (n <= 0)
         return dst;
+    if (!dbcs_on())
+        return std::strncpy(dst, src, static_cast<size_t>(n));
     const size_t limit = static_cast<size_t>(n);
     const size_t copied = mb_copy_chars(reinterpret_cast<Byte *>(dst), ub(src), limit);
     std::memset(dst + copied, 0, limit - copied);     // pads like strncpy

@@ -43,6 +43,10 @@ TEST(StrCompare, AsciiInEveryMode)
     EXPECT_LT(os_strnicmp("ABC", "abd", 3, 0), 0);
     EXPECT_EQ(os_strnicmp("abc", "xyz", 0, 1), 0);
     EXPECT_EQ(os_strncmp("abc", "abd", 2, 0), 0);
+    // A negative limit is no limit (the runtime's size_t view).
+    EXPECT_LT(os_strnicmp("abc", "ABD", -1, 0), 0);
+    EXPECT_EQ(os_strnicmp("abc", "ABC", -1, 0), 0);
+    EXPECT_LT(os_strncmp("abc", "abd", -1, 0), 0);
 }
 
 TEST(StrCompare, SingleByteValues)
@@ -125,6 +129,9 @@ TEST(StrCopy, StrncpyAndStrncat)
     std::memset(buf, '#', sizeof buf);
     os_strncpy(buf, "ab", 5, 0);
     EXPECT_EQ(std::string(buf, 6), std::string("ab\0\0\0#", 6));
+    std::memset(buf, '#', sizeof buf);
+    os_strncpy(buf, "ab", -1, 0);
+    EXPECT_EQ(buf[0], '#') << "a negative size copies nothing";
     std::strcpy(buf, "ab");
     os_strncat(buf, "cdef", 2, 0);
     EXPECT_STREQ(buf, "abcd");
