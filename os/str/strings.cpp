@@ -60,7 +60,9 @@ inline const Byte *byte_find(const Byte *p, unsigned b) noexcept
 
 const Byte *mb_strchr(const Byte *s, unsigned code) noexcept
 {
-    if (code != 0 && code <= 0xFF && !g_chars.lead[code]) {
+    if (code == 0)      // the terminator, as strchr finds it
+        return s + std::strlen(reinterpret_cast<const char *>(s));
+    if (code <= 0xFF && !g_chars.lead[code]) {
         // A single byte: the runtime's byte search finds candidates, and a candidate that
         // is a trail byte is skipped (the byte after it starts a character).
         for (const Byte *from = s;;) {
@@ -74,7 +76,7 @@ const Byte *mb_strchr(const Byte *s, unsigned code) noexcept
     }
     for (const Byte *p = s;;) {
         const Code c = code_at(p);
-        if (c.code == code && (*p != 0 || code == 0))
+        if (c.code == code)
             return p;
         if (c.code == 0)
             return nullptr;
@@ -85,8 +87,10 @@ const Byte *mb_strchr(const Byte *s, unsigned code) noexcept
 // Walks forward (the searched byte is often frequent, a separator for example).
 const Byte *mb_strrchr(const Byte *p, unsigned code) noexcept
 {
+    if (code == 0)
+        return p + std::strlen(reinterpret_cast<const char *>(p));
     const Byte *found = nullptr;
-    if (code != 0 && code <= 0xFF && !g_chars.lead[code]) {
+    if (code <= 0xFF && !g_chars.lead[code]) {
         for (;;) {
             const Byte b = *p;
             if (b == code)
@@ -98,7 +102,7 @@ const Byte *mb_strrchr(const Byte *p, unsigned code) noexcept
     }
     for (;;) {
         const Code c = code_at(p);
-        if (c.code == code && (*p != 0 || code == 0))
+        if (c.code == code)
             found = p;
         if (c.code == 0)
             return found;

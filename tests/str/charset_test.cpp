@@ -68,6 +68,20 @@ TEST(CharState, RefusedLocaleKeepsTheOneInForce)
     EXPECT_EQ(static_cast<unsigned>(_getmbcp()), lwtest::system_acp());
 }
 
+// The folding table follows the locale in force: in "C" only ASCII letters fold.
+TEST(CharState, TablesFollowTheLocaleInForce)
+{
+    if (lwtest::system_acp() != 1252)
+        GTEST_SKIP() << "needs code page 1252";
+    ASSERT_NE(os_setlocale(LC_ALL, "C"), nullptr);
+    EXPECT_NE(os_stricmp("\xC9", "\xE9"), 0);
+    EXPECT_EQ(os_setlocale(LC_ALL, "no such locale"), nullptr);
+    EXPECT_NE(os_stricmp("\xC9", "\xE9"), 0) << "still the C locale's table";
+    ASSERT_NE(os_setlocale(LC_ALL, ""), nullptr);
+    EXPECT_EQ(os_stricmp("\xC9", "\xE9"), 0) << "E WITH ACUTE folds in the user's locale";
+    EXPECT_EQ(os_stricmp("ABC", "abc"), 0);
+}
+
 TEST(Mblen, AnyLocale)
 {
     EXPECT_EQ(os_mblen(nullptr, 5), 0);

@@ -291,6 +291,9 @@ TEST_F(MultibyteStr, SearchesSkipTrailBytes)
     EXPECT_EQ(at(s4.c_str(), os_strchr(s4.c_str(), code)), 2);
     EXPECT_EQ(at(s4.c_str(), os_strrchr(s4.c_str(), code)), 2);
     EXPECT_EQ(os_strchr(s4.c_str(), static_cast<unsigned char>(T[0])), nullptr) << "a lead byte alone is no character";
+    const std::string lone = "a" + lead;
+    EXPECT_EQ(at(lone.c_str(), os_strchr(lone.c_str(), 0)), 2) << "the terminator, as strchr";
+    EXPECT_EQ(os_strchr(lone.c_str(), static_cast<unsigned char>(lead[0])), nullptr);
 
     EXPECT_EQ(at(s1.c_str(), os_strpbrk(s1.c_str(), C.c_str())), 3);
     EXPECT_EQ(at(s1.c_str(), os_strpbrk(s1.c_str(), T.c_str())), 0);
