@@ -520,6 +520,38 @@ const char *__cdecl os_get_current_os_version(void);
 
 /* ==== Time of day ==================================================================== */
 
+/* Seconds and microseconds since 1970, laid out like the POSIX timeval. */
+typedef struct os_timeval {
+    int32_t tv_sec;
+    int32_t tv_usec;   /* 0 to 999999 */
+} os_timeval;
+
+/* The time of day into *tv: from the VMware host when os_vmw_is_supported() is 1, else from
+   os_double_gettimeofday(). tz is ignored; a null tv is left alone. Returns 0; a failed
+   source gives 0 seconds and 0 microseconds. */
+int __cdecl os_gettimeofday(os_timeval *tv, void *tz);
+
+/* Seconds since 1970 with microsecond or finer resolution. Uses the performance counter
+   while it agrees with the coarse clock (system clock or VMware host time) within 0.2 s and
+   abandons it for the process once it does not, or when the registry value
+   HKLM\SOFTWARE\Orvandel\Debug\TickCountOnly is "1". Never less than an earlier counter
+   result. -1 when the coarse clock fails and no earlier result exists. */
+double __cdecl os_double_gettimeofday(void);
+
+/* Milliseconds since os_init_yos_ifs, rounded; before it, milliseconds since 1970 cut to
+   32 bits. */
+int __cdecl os_millisec_from_start_of_run(void);
+
+/* When TZ is set, replaces it with the fixed offset in force now, as "GMT+hh:mm:ss" (hours
+   west of UTC, like TZ itself), so later conversions ignore daylight-saving rules. Does
+   nothing when TZ is not set. The historical spelling is the exported name. */
+void __cdecl os_set_time_zoon_accordingly(void);
+
+/* 1 when the time comes from the VMware host: the backdoor answers and the agent attributes
+   file (config\o_agent_attribs.cfg one or two levels above the layer's module directory)
+   does not set [General] VmWareTimeSupport to "false". Decided once per process. */
+int __cdecl os_vmw_is_supported(void);
+
 /* ==== Registry access ================================================================ */
 
 struct HKEY__;   /* HKEY */
@@ -647,6 +679,18 @@ void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_si
 void __cdecl os_ascii2binary(const char *src, char *dst);
 
 /* ==== Layer initialisation and shutdown ============================================== */
+
+/* Sets up the layer once per process: the module name that the module-directory queries
+   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
+   stays), the locale and character state, the escape decoder's table, the return-code lock,
+   the time base and the calling thread's random sequence. Call it early on the main thread.
+   Returns 0 when the layer was initialised before in this process (even if shut down since),
+   doing nothing; OS_RC_SUCCESS after the first initialisation. */
+int __cdecl os_init_yos_ifs(const char *module_name);
+
+/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
+   the layer is not initialised; the layer cannot be initialised again afterwards. */
+void __cdecl os_shutdown_yos_ifs(void);
 
 #ifdef __cplusplus
 }
