@@ -89,6 +89,12 @@ struct ProcessHeapTraits {      // HeapAlloc(GetProcessHeap())
     static void close(handle_type h) { ::HeapFree(::GetProcessHeap(), 0, h); }
 };
 
+struct VectoredHandlerTraits {  // AddVectoredExceptionHandler
+    using handle_type = PVOID;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::RemoveVectoredExceptionHandler(h); }
+};
+
 using FileHandle = ScopedHandle<FileHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
@@ -96,6 +102,7 @@ using ServiceHandle = ScopedHandle<ServiceHandleTraits>;
 using RegKey = ScopedHandle<RegKeyTraits>;
 using LocalMem = ScopedHandle<LocalMemTraits>;
 using HeapMem = ScopedHandle<ProcessHeapTraits>;
+using VectoredHandler = ScopedHandle<VectoredHandlerTraits>;
 
 struct FileCloser {
     void operator()(std::FILE *f) const noexcept { std::fclose(f); }

@@ -405,7 +405,26 @@ int __cdecl os_is_dir_mode(const char *path, int mode);
 
 /* ==== Wanted language ================================================================ */
 
+/* The language the layer's messages are wanted in (an OS_LANG_ id): decided once per process
+   from the "WantedLanguage" value under HKEY_LOCAL_MACHINE\SOFTWARE\Orvandel, else the
+   operating system's language, until os_set_wanted_lang changes it. ini_name is accepted and
+   not consulted (callers pass "vhrun.ini"). */
+int __cdecl os_get_wanted_lang(const char *ini_name);
+
+/* Makes lang the wanted language and returns 1 when lang is 1 or 3 to 11; otherwise returns 0
+   and changes nothing. Nothing is written to the registry. */
+int __cdecl os_set_wanted_lang(int lang);
+
 /* ==== Return-code texts and small services =========================================== */
+
+/* Writes the text of code into text: a layer code (os_rc_is_layer_code) from the catalog
+   "yosifs_msg" in language lang (loaded on first use), any other code from the system's
+   message table (English for lang 1 on a non-English system, else the user's language).
+   text must hold 512 bytes and, for layer codes, the whole message. Never fails: a missing
+   catalog or message gives a text saying so; a system code without a text leaves the buffer
+   as it was. Serialized by a process-wide lock; safe before os_init_yos_ifs and after
+   os_shutdown_yos_ifs. */
+void __cdecl os_get_ret_code_string(int code, char *text, int lang);
 
 /* Releases an argument vector of os_convert_cmdline_to_argv: the first *count entries and
    the array (all malloc'd), then sets *count to 0 and *vector to null. Null pointers at any
@@ -501,6 +520,38 @@ const char *__cdecl os_get_current_os_version(void);
 
 /* ==== Time of day ==================================================================== */
 
+/* Seconds and microseconds since 1970, laid out like the POSIX timeval. */
+typedef struct os_timeval {
+    int32_t tv_sec;
+    int32_t tv_usec;   /* 0 to 999999 */
+} os_timeval;
+
+/* The time of day into *tv: from the VMware host when os_vmw_is_supported() is 1, else from
+   os_double_gettimeofday(). tz is ignored; a null tv is left alone. Returns 0; a failed
+   source gives 0 seconds and 0 microseconds. */
+int __cdecl os_gettimeofday(os_timeval *tv, void *tz);
+
+/* Seconds since 1970 with microsecond or finer resolution. Uses the performance counter
+   while it agrees with the coarse clock (system clock or VMware host time) within 0.2 s and
+   abandons it for the process once it does not, or when the registry value
+   HKLM\SOFTWARE\Orvandel\Debug\TickCountOnly is "1". Never less than an earlier counter
+   result. -1 when the coarse clock fails and no earlier result exists. */
+double __cdecl os_double_gettimeofday(void);
+
+/* Milliseconds since os_init_yos_ifs, rounded; before it, milliseconds since 1970 cut to
+   32 bits. */
+int __cdecl os_millisec_from_start_of_run(void);
+
+/* When TZ is set, replaces it with the fixed offset in force now, as "GMT+hh:mm:ss" (hours
+   west of UTC, like TZ itself), so later conversions ignore daylight-saving rules. Does
+   nothing when TZ is not set. The historical spelling is the exported name. */
+void __cdecl os_set_time_zoon_accordingly(void);
+
+/* 1 when the time comes from the VMware host: the backdoor answers and the agent attributes
+   file (config\o_agent_attribs.cfg one or two levels above the layer's module directory)
+   does not set [General] VmWareTimeSupport to "false". Decided once per process. */
+int __cdecl os_vmw_is_supported(void);
+
 /* ==== Registry access ================================================================ */
 
 struct HKEY__;   /* HKEY */
@@ -532,17 +583,114 @@ int32_t __cdecl os_delete_registry_key(struct HKEY__ *root, const char *sub_key)
 
 /* ==== Message catalogs =============================================================== */
 
+/* A loaded message catalog. */
+typedef struct msg_catalog msg_catalog;
+
+/* Loads a message catalog into *handle (null at entry and on every failure). name is an
+   absolute path or a name under the "dat" directory beside the layer module's directory;
+   when its last component has no ".", the suffix of language lang is appended (".eng",
+   ".jpn", ...; 12 = the wanted language, 2 = the system's), and a missing file falls back
+   to name + ".eng". version, unless null or empty, must equal the file's "#VERS=" line.
+   Returns OS_RC_SUCCESS or a failure code (OS_RC_CANNOT_OPEN, OS_RC_CAT_*, ...). The caller
+   releases the handle with os_free_msgs. */
+int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,
+                             int lang);
+
+/* Releases a catalog of os_load_msgs and sets *handle to null, whatever the outcome. A null
+   *handle is success; a null handle address or a damaged handle is OS_RC_INVALID_ARG. */
+int32_t __cdecl os_free_msgs(msg_catalog **handle);
+
 /* ==== Message formatting ============================================================= */
+
+/* Formats message id of catalog cat with the parameters that follow (in number order, each
+   of the type its reference declares) into a new heap string in *text. When name is not
+   null, the message's symbolic name must equal it. The two ints are ignored. On failure
+   *text holds "os_format_msg error <code>" (or a constant out-of-memory text); release
+   *text with os_format_msg_free in every case. Returns a status code. */
+int32_t __cdecl os_format_msg(msg_catalog *cat, int id, const char *name, int unused1,
+                              int unused2, char **text, ...);
+
+/* os_format_msg with the parameters as a va_list. */
+int32_t __cdecl os_vformat_msg(msg_catalog *cat, int id, const char *name, int unused1,
+                               int unused2, char **text, va_list args);
+
+/* Releases a text of os_format_msg and sets *text to null (the constant out-of-memory text
+   is left alone). OS_RC_INVALID_ARG for a null address, else OS_RC_SUCCESS. */
+int32_t __cdecl os_format_msg_free(char **text);
 
 /* ==== Parameterized string formatting ================================================ */
 
+/* Formats hold references to parameters 1 to 9: %N (string), %_N_s (string), %_N_c (int,
+   shown as its low byte), %_N_ld (long), %_N_f (double, six decimals), %_N_.Df (double, D
+   decimals), %% (a percent sign); %0 shows "[Invalid parameter reference]". The escapes
+   \n \r \t and \\ are decoded first. Parameters are passed in number order, and every
+   number from 1 to the highest one referenced must be referenced, all references to one
+   parameter with the same argument type; any other format is rejected with
+   OS_RC_BAD_PARAM_REF (or OS_RC_MALFORMED in the caller-array family) before an argument
+   is read. */
+
+/* A parameter record bound to an argument list. */
+typedef struct string_params string_params;
+
+/* A new record for args, or null when memory runs out. Released by os_FormatString. */
+string_params *__cdecl os_InitStringParams(va_list args);
+
+/* Fetches the parameters of format into rec and stores the formatted length in *length
+   (exact without escapes; one more per escape the decoding shortens). */
+int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length);
+
+/* Writes at most limit bytes of the result and a NUL to out (limit + 1 bytes), then
+   releases rec. On a rejected format, out holds an error text and the result is
+   OS_RC_BAD_PARAM_REF. */
+int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec, unsigned limit);
+
+/* Format into out (limit + 1 bytes); returns the string length of out, or 0 with out
+   untouched for a null format or when memory runs out. */
+int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args, int limit);
+int __cdecl os_FormatParameterizedString(const char *format, char *out, int limit, ...);
+
+/* The same with the format loaded from string resource id of module (at most 1023
+   characters used; a missing resource formats as the empty text). */
+int __cdecl LoadParameterizedString(struct HINSTANCE__ *module, unsigned int id, char *out,
+                                    int limit, ...);
+
+/* Caller-array family, called in this order with the same format. values and lengths hold
+   9 entries each (index 0 for parameter 1). Step 1 fetches the parameters: strings as
+   pointers with their size including the NUL, numbers as their addresses in args (4, 8 or
+   1 bytes); *count becomes the highest parameter number. Step 2 converts numbers into the
+   buffer numbers (the caller sizes it) and returns the result length, or -1 for a rejected
+   format. Step 3 writes the result to out, which must hold that length + 1 bytes. Steps 1
+   and 3 return OS_RC_SUCCESS or OS_RC_MALFORMED; parameter 0 is rejected here. */
+int32_t __cdecl os_StartFormatString(const char *format, va_list args, char **values,
+                                     short *lengths, int *count);
+int __cdecl os_FormatParamsAndCalculateMessageLength(const char *format, char *numbers,
+                                                     char **values, short *lengths);
+int32_t __cdecl os_FinishFormatString(const char *format, char **values, short *lengths, char *out);
+
 /* ==== Escaped text encoding ========================================================== */
+
+/* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
+   and double-byte characters as they are, CR, LF and tab as \r \n \t, every other byte as
+   \xNN; stops where the next item would not fit. The backslash itself is not escaped. */
+void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size);
 
 /* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any
    other backslash stays; double-byte characters are copied whole on a double-byte system. */
 void __cdecl os_ascii2binary(const char *src, char *dst);
 
 /* ==== Layer initialisation and shutdown ============================================== */
+
+/* Sets up the layer once per process: the module name that the module-directory queries
+   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
+   stays), the locale and character state, the escape decoder's table, the return-code lock,
+   the time base and the calling thread's random sequence. Call it early on the main thread.
+   Returns 0 when the layer was initialised before in this process (even if shut down since),
+   doing nothing; OS_RC_SUCCESS after the first initialisation. */
+int __cdecl os_init_yos_ifs(const char *module_name);
+
+/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
+   the layer is not initialised; the layer cannot be initialised again afterwards. */
+void __cdecl os_shutdown_yos_ifs(void);
 
 #ifdef __cplusplus
 }

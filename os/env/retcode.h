@@ -12,4 +12,8 @@ void retcode_startup() noexcept;
 // request and release it again, so nothing outlives the shutdown.
 void retcode_shutdown() noexcept;
 
+// The catalog the texts come from, "yosifs_msg" unless a test names another (an absolute
+// path, say); a loaded catalog is released so the next request loads the new one.
+void retcode_set_catalog(const char *name) noexcept;
+
 } // namespace osl::env

@@ -31,6 +31,8 @@ struct LeadByteTable {
 LeadByteTable g_table;
 std::atomic<bool> g_table_built{false};
 
+const char kHexDigits[] = "0123456789abcdef";
+
 } // namespace
 
 void build_lead_byte_table() noexcept
@@ -96,6 +98,49 @@ void decode_escapes(const char *src, char *dst) noexcept
 }
 
 } // namespace osl::msg
+
+extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size)
+{
+    if (dst == nullptr)
+        return;
+    if (dst_size < 0)
+        dst_size = 0;
+    int o = 0;
+    if (src != nullptr) {
+        int i = 0;
+        while (i < src_len && o < dst_size) {
+            const unsigned char b = static_cast<unsigned char>(src[i]);
+            const int k = osl::str::mblen(src + i, src_len - i);
+            if (k == 0 || b == 0) {
+                if (o + 4 >= dst_size)
+                    break;
+                dst[o++] = '\\'; dst[o++] = 'x'; dst[o++] = '0'; dst[o++] = '0';
+                ++i;
+            } else if (k >= 2 && i + 2 <= src_len) {
+                if (o + 2 >= dst_size)
+                    break;
+                dst[o++] = src[i++];
+                dst[o++] = src[i++];
+            } else if (os_is_char_orv_print(src + i, 1)) {
+                dst[o++] = src[i++];
+            } else if (b == '\r' || b == '\n' || b == '\t') {
+                if (o + 2 >= dst_size)
+                    break;
+                dst[o++] = '\\';
+                dst[o++] = b == '\r' ? 'r' : b == '\n' ? 'n' : 't';
+                ++i;
+            } else {
+                if (o + 4 > dst_size)
+                    break;
+                dst[o++] = '\\'; dst[o++] = 'x';
+                dst[o++] = osl::msg::kHexDigits[b >> 4];
+                dst[o++] = osl::msg::kHexDigits[b & 0xF];
+                ++i;
+            }
+        }
+    }
+    dst[o] = '\0';
+}
 
 extern "C" void __cdecl os_ascii2binary(const char *src, char *dst)
 {

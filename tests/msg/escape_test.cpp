@@ -73,3 +73,47 @@ TEST(Ascii2BinarySbcs, TrailBackslashEscapes)
 }
 
 } // namespace
+
+namespace {
+
+std::string encode(const char *src, int len, int size)
+{
+    char out[128];
+    std::memset(out, 'Z', sizeof out);
+    os_binary2ascii(src, len, out, size);
+    EXPECT_EQ(out[size + 1 < 128 ? size + 1 : 127], 'Z') << "wrote past dst_size + 1";
+    return out;
+}
+
+TEST(Binary2Ascii, EscapesWhatIsNotPrintable)
+{
+    EXPECT_EQ(encode("A\0\n\x7F", 4, 64), "A\\x00\\n\\x7f");
+    EXPECT_EQ(encode("a\\b\rc", 5, 64), "a\\b\\rc");   // the backslash stays as it is
+    EXPECT_EQ(encode("\x01", 1, 64), "\\x01");
+}
+
+// Each item is written whole or not at all; the terminator may land at dst_size.
+TEST(Binary2Ascii, StopsWhenTheNextItemDoesNotFit)
+{
+    EXPECT_EQ(encode("abc", 3, 2), "ab");
+    EXPECT_EQ(encode("a\x01", 2, 5), "a\\x01");    // o + 4 <= dst_size
+    EXPECT_EQ(encode("ab\x01", 3, 5), "ab");
+    EXPECT_EQ(encode("a\n", 2, 4), "a\\n");        // o + 2 < dst_size
+    EXPECT_EQ(encode("a\n", 2, 3), "a");
+    EXPECT_EQ(encode("a\0", 2, 6), "a\\x00");      // o + 4 < dst_size
+    EXPECT_EQ(encode("a\0", 2, 5), "a");
+    EXPECT_EQ(encode("abc", 3, 0), "");
+}
+
+TEST(Binary2AsciiDbcs, PairsPassWhole)
+{
+    LW_REQUIRE_DBCS();
+    if (lwtest::system_acp() != 932)
+        GTEST_SKIP() << "needs code page 932";
+    EXPECT_EQ(encode("\x95\x5C" "a", 3, 64), "\x95\x5C" "a");
+    EXPECT_EQ(encode("a\x95\x5C", 3, 3), "a");      // the pair needs o + 2 < dst_size
+    // A lead byte cut off by src_len is no character.
+    EXPECT_EQ(encode("\x95\x5C", 1, 64), "\\x95");
+}
+
+} // namespace

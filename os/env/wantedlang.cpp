@@ -1,0 +1,96 @@
+// Wanted language: the language the layer's messages are shown in, from the installer's
+// registry setting, else the operating system's language, unless a caller overrides it.
+#include "os/env/wantedlang.h"
+
+#include "os/core/handle.h"
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+
+#include <atomic>
+
+namespace osl::env {
+
+namespace {
+
+// -1 until decided; afterwards one of the message languages. Two threads deciding at once
+// both store the same answer.
+std::atomic<int> g_wanted{-1};
+
+struct SettingName {
+    const char *name;
+    int lang;
+};
+
+// In the order they are compared.
+constexpr SettingName kNames[] = {
+    {"English", OS_LANG_ENGLISH},
+    {"Kanji", OS_LANG_JAPANESE},
+    {"Korean", OS_LANG_KOREAN},
+    {"Trad_Chinese", OS_LANG_TRAD_CHINESE},
+    {"Simp_Chinese", OS_LANG_SIMP_CHINESE},
+    {"French", OS_LANG_FRENCH},
+    {"German", OS_LANG_GERMAN},
+    {"Italian", OS_LANG_ITALIAN},
+    {"Braz_Portuguese", OS_LANG_BRAZ_PORTUGUESE},
+    {"Spanish", OS_LANG_SPANISH},
+};
+
+} // namespace
+
+int lang_from_setting_name(const char *name) noexcept
+{
+    for (const SettingName &n : kNames) {
+        // The layer's comparison follows the character state; the last name has always been
+        // compared by the system, which does not depend on it.
+        const bool equal = n.lang == OS_LANG_SPANISH ? ::lstrcmpiA(name, n.name) == 0
+                                                     : os_stricmp(name, n.name) == 0;
+        if (equal)
+            return n.lang;
+    }
+    return -1;
+}
+
+int wanted_lang_setting() noexcept
+{
+    RegKey software;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, software.put()) != ERROR_SUCCESS)
+        return -1;
+    RegKey product;
+    if (::RegOpenKeyExA(software.get(), "Orvandel", 0, KEY_READ, product.put()) != ERROR_SUCCESS)
+        return -1;
+    char value[128] = "";
+    DWORD size = sizeof value;
+    // The value is taken as text whatever its registry type.
+    if (::RegQueryValueExA(product.get(), "WantedLanguage", nullptr, nullptr,
+                           reinterpret_cast<BYTE *>(value), &size) != ERROR_SUCCESS)
+        return -1;
+    if (size >= sizeof value && value[sizeof value - 1] != '\0')
+        return -1;   // fills the buffer without a terminator: longer than any name
+    value[size < sizeof value ? size : sizeof value - 1] = '\0';
+    return lang_from_setting_name(value);
+}
+
+} // namespace osl::env
+
+extern "C" int __cdecl os_get_wanted_lang(const char *)
+{
+    int lang = osl::env::g_wanted.load();
+    if (lang != -1)
+        return lang;
+    lang = osl::env::wanted_lang_setting();
+    if (lang == -1)
+        lang = os_get_os_lang();
+    int expected = -1;
+    // A concurrent os_set_wanted_lang wins over the setting read here.
+    if (!osl::env::g_wanted.compare_exchange_strong(expected, lang))
+        return expected;
+    return lang;
+}
+
+extern "C" int __cdecl os_set_wanted_lang(int lang)
+{
+    if (lang != OS_LANG_ENGLISH && (lang < OS_LANG_JAPANESE || lang > OS_LANG_SPANISH))
+        return 0;
+    osl::env::g_wanted.store(lang);
+    return 1;
+}

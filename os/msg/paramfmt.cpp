@@ -1,0 +1,561 @@
+// Parameterized string formatting: numbered references (%1, %_2_ld, ...) substituted from a
+// variable-argument list, in two families: the parameter record, and caller-supplied arrays.
+#include "os/msg/paramfmt.h"
+
+#include "os/core/handle.h"
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+#include "os/msg/escape.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+namespace osl::msg {
+
+namespace {
+
+const char kNotPassed[] = "[Param not passed in call]";
+const char kInaccessible[] = "[Param inaccessible]";
+const char kNotTerminated[] = "[Param not null-terminated]";
+const char kInvalidRef[] = "[Invalid parameter reference]";
+
+constexpr int kWorkSize = 1024;    // number conversions
+constexpr int kErrorSize = 512;    // error texts
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Arguments are fetched by their C type; two references to one parameter that disagree on
+// it would leave every later argument at an unknown place.
+int arg_class(ParamKind k)
+{
+    switch (k) {
+    case ParamKind::String:
+    case ParamKind::StringS: return 1;
+    case ParamKind::Long: return 2;
+    case ParamKind::Double:
+    case ParamKind::FixedDouble: return 3;
+    case ParamKind::Char: return 4;
+    default: return 0;
+    }
+}
+
+bool is_string(ParamKind k) { return arg_class(k) == 1; }
+
+// The outcome of scanning a whole format.
+struct Scan {
+    enum Result { Ok, BadRef, Skipped, Conflict, ParamZero } result = Ok;
+    const char *bad = nullptr;   // the "%" of an unsupported reference
+    int number = 0;              // the parameter of Skipped and Conflict
+    int count = 0;               // highest parameter number referenced
+    ParamKind kind[kMaxParams] = {};
+    int ref_len[kMaxParams] = {};
+    int decimals[kMaxParams] = {};
+};
+
+// Finds every reference of the format; the last reference of a parameter decides its kind.
+Scan scan_format(const char *format)
+{
+    Scan s;
+    for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
+        const Reference r = parse_reference(p);
+        if (r.type == Reference::Bad) {
+            s.result = Scan::BadRef;
+            s.bad = p;
+            return s;
+        }
+        if (r.type == Reference::Param && r.number == 0 && s.result == Scan::Ok)
+            s.result = Scan::ParamZero;   // fatal only for the caller-array family
+        if (r.type == Reference::Param && r.number > 0) {
+            const int i = r.number - 1;
+            if (s.kind[i] != ParamKind::None && arg_class(s.kind[i]) != arg_class(r.kind)) {
+                s.result = Scan::Conflict;
+                s.number = r.number;
+                return s;
+            }
+            s.kind[i] = r.kind;
+            s.ref_len[i] = r.length;
+            s.decimals[i] = r.decimals;
+            s.count = std::max(s.count, r.number);
+        }
+        p = os_strchr(p + r.length, '%');
+    }
+    for (int i = 0; i < s.count; ++i) {
+        if (s.kind[i] == ParamKind::None) {
+            s.result = Scan::Skipped;
+            s.number = i + 1;
+            return s;
+        }
+    }
+    return s;
+}
+
+// The error text of a rejected format, cut to the 512-byte work buffer.
+void error_text(const Scan &s, char (&text)[kErrorSize])
+{
+    text[0] = '\0';
+    if (s.result == Scan::BadRef) {
+        const char *p = s.bad;
+        if (!is_digit(p[1]) && p[1] != '%' && p[1] != '_')
+            _snprintf(text, kErrorSize, "[Unsupported parameter type: %%%c]", p[1]);
+        else if (p[1] == '_' && !is_digit(p[2]))
+            _snprintf(text, kErrorSize, "[Unsupported parameter type: %%%c%c]", p[1], p[2]);
+        else
+            _snprintf(text, kErrorSize, "[Unsupported parameter type: %s]", p);
+    } else if (s.result == Scan::Skipped) {
+        _snprintf(text, kErrorSize, "[Parameter %d not referenced]", s.number);
+    } else if (s.result == Scan::Conflict) {
+        _snprintf(text, kErrorSize, "[Conflicting references to parameter %d]", s.number);
+    }
+    text[kErrorSize - 1] = '\0';   // _snprintf leaves a full buffer unterminated
+}
+
+// The text of a number or character parameter, by the runtime in the locale in force.
+int convert_number(ParamKind kind, int decimals, const void *arg, char *out, int size)
+{
+    int n = -1;
+    switch (kind) {
+    case ParamKind::Long:
+        n = _snprintf(out, size, "%ld", *static_cast<const long *>(arg));
+        break;
+    case ParamKind::Double:
+        n = _snprintf(out, size, "%f", *static_cast<const double *>(arg));
+        break;
+    case ParamKind::FixedDouble: {
+        char spec[] = "%.Xf";
+        spec[2] = static_cast<char>('0' + decimals);
+        n = _snprintf(out, size, spec, *static_cast<const double *>(arg));
+        break;
+    }
+    case ParamKind::Char:
+        n = _snprintf(out, size, "%c", *static_cast<const unsigned char *>(arg));
+        break;
+    default:
+        break;
+    }
+    if (n < 0 || n >= size) {
+        out[size - 1] = '\0';
+        n = static_cast<int>(std::strlen(out));
+    }
+    return n;
+}
+
+// Placeholder for an unusable string argument, or null for a good one.
+const char *check_string(const char *s)
+{
+    if (s == nullptr)
+        return kNotPassed;
+    if (::IsBadStringPtrA(s, 1))
+        return kInaccessible;
+    if (::IsBadStringPtrA(s, UINT_MAX))
+        return kNotTerminated;       // readable at its start, but runs into unmapped memory
+    return nullptr;
+}
+
+char *heap_copy(const char *s, size_t n)
+{
+    char *p = static_cast<char *>(std::malloc(n + 1));
+    if (p != nullptr) {
+        std::memcpy(p, s, n);
+        p[n] = '\0';
+    }
+    return p;
+}
+
+bool owns_text(const string_params *rec, int i)
+{
+    return rec->texts[i] != kNotPassed;
+}
+
+} // namespace
+
+void release_record(string_params *rec) noexcept
+{
+    for (int i = 0; i < kMaxParams; ++i)
+        if (owns_text(rec, i))
+            std::free(const_cast<char *>(rec->texts[i]));
+    va_end(rec->args);
+    std::free(rec);
+}
+
+namespace {
+
+// Parses the format into the record and fetches the arguments, once per record.
+int32_t parse_and_fetch(const char *format, string_params *rec, Scan *failed)
+{
+    if (rec->fetched == 1)
+        return OS_RC_SUCCESS;
+    Scan s = scan_format(format);
+    if (s.result != Scan::Ok && s.result != Scan::ParamZero) {
+        if (failed != nullptr)
+            *failed = s;
+        return OS_RC_BAD_PARAM_REF;
+    }
+    rec->count = s.count;
+    for (int i = 0; i < s.count; ++i)
+        rec->refs[i] = {s.kind[i], s.ref_len[i], s.decimals[i]};
+
+    char work[kWorkSize];
+    for (int i = 0; i < rec->count; ++i) {
+        const char *text = nullptr;
+        size_t len = 0;
+        switch (rec->refs[i].kind) {
+        case ParamKind::String:
+        case ParamKind::StringS: {
+            const char *arg = va_arg(rec->args, const char *);
+            const char *placeholder = check_string(arg);
+            text = placeholder != nullptr ? placeholder : arg;
+            len = std::strlen(text);
+            break;
+        }
+        case ParamKind::Long: {
+            const long v = va_arg(rec->args, long);
+            len = convert_number(ParamKind::Long, 0, &v, work, kWorkSize);
+            text = work;
+            break;
+        }
+        case ParamKind::Double:
+        case ParamKind::FixedDouble: {
+            const double v = va_arg(rec->args, double);
+            len = convert_number(rec->refs[i].kind, rec->refs[i].decimals, &v, work, kWorkSize);
+            text = work;
+            break;
+        }
+        case ParamKind::Char: {
+            const unsigned char v = static_cast<unsigned char>(va_arg(rec->args, int));
+            len = convert_number(ParamKind::Char, 0, &v, work, kWorkSize);
+            text = work;
+            break;
+        }
+        default:
+            break;
+        }
+        char *copy = heap_copy(text, len);
+        if (copy == nullptr)
+            return OS_RC_NO_MEMORY;
+        rec->texts[i] = copy;
+        rec->lengths[i] = static_cast<int32_t>(len);
+    }
+    rec->fetched = 1;
+    return OS_RC_SUCCESS;
+}
+
+// Appends at most budget bytes of src[0, n) at out + *used, whole characters only. Returns
+// false when the text did not fit, so that the result stays a prefix of the full text.
+bool append(char *out, size_t *used, size_t *budget, const char *src, size_t n)
+{
+    const size_t want = std::min(n, *budget);
+    if (want > 0) {
+        char *end = out + *used;
+        *end = '\0';
+        os_strncat(end, src, static_cast<int>(want), 0);
+        const size_t got = std::strlen(end);
+        *used += got;
+        *budget -= got;
+        if (got < n)
+            *budget = 0;
+        return got == n;
+    }
+    if (n > 0)
+        *budget = 0;
+    return n == 0;
+}
+
+} // namespace
+
+Reference parse_reference(const char *p) noexcept
+{
+    Reference r{Reference::Bad, 0, ParamKind::None, 0, 0};
+    if (p[1] == '%') {
+        r.type = Reference::Percent;
+        r.length = 2;
+    } else if (is_digit(p[1])) {
+        r = {Reference::Param, p[1] - '0', ParamKind::String, 2, 0};
+    } else if (p[1] == '_' && is_digit(p[2]) && p[3] == '_') {
+        // Only the first characters of the type code count; what follows is plain text.
+        const int n = p[2] - '0';
+        const char *t = p + 4;
+        if (t[0] == 's')
+            r = {Reference::Param, n, ParamKind::StringS, 5, 0};
+        else if (t[0] == 'c')
+            r = {Reference::Param, n, ParamKind::Char, 5, 0};
+        else if (t[0] == 'l' && t[1] == 'd')
+            r = {Reference::Param, n, ParamKind::Long, 6, 0};
+        else if (t[0] == 'f')
+            r = {Reference::Param, n, ParamKind::Double, 5, 0};
+        else if (t[0] == '.' && is_digit(t[1]) && t[2] == 'f')
+            r = {Reference::Param, n, ParamKind::FixedDouble, 7, t[1] - '0'};
+    }
+    return r;
+}
+
+} // namespace osl::msg
+
+using osl::msg::kMaxParams;
+using osl::msg::ParamKind;
+using osl::msg::Reference;
+
+// ---- parameter-record family ------------------------------------------------------------
+
+extern "C" string_params *__cdecl os_InitStringParams(va_list args)
+{
+    auto *rec = static_cast<string_params *>(std::calloc(1, sizeof(string_params)));
+    if (rec == nullptr)
+        return nullptr;
+    for (int i = 0; i < kMaxParams; ++i) {
+        rec->texts[i] = osl::msg::kNotPassed;
+        rec->lengths[i] = sizeof osl::msg::kNotPassed - 1;
+    }
+    va_copy(rec->args, args);
+    return rec;
+}
+
+extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length)
+{
+    if (format == nullptr || rec == nullptr || length == nullptr)
+        return OS_RC_INVALID_ARG;
+    const int32_t rc = osl::msg::parse_and_fetch(format, rec, nullptr);
+    if (rc != OS_RC_SUCCESS)
+        return rc;
+    int total = static_cast<int>(std::strlen(format));
+    for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
+        const Reference r = osl::msg::parse_reference(p);
+        if (r.type == Reference::Percent)
+            total -= 1;
+        else if (r.number == 0)
+            total += static_cast<int>(sizeof osl::msg::kInvalidRef - 1) - r.length;
+        else
+            total += rec->lengths[r.number - 1] - r.length;
+        p = os_strchr(p + r.length, '%');
+    }
+    *length = total;
+    return OS_RC_SUCCESS;
+}
+
+extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec,
+                                           unsigned limit)
+{
+    if (rec == nullptr)
+        return OS_RC_INVALID_ARG;
+    // The record is spent whatever happens below.
+    struct Release {
+        string_params *rec;
+        ~Release() { osl::msg::release_record(rec); }
+    } release{rec};
+    if (format == nullptr || out == nullptr)
+        return OS_RC_INVALID_ARG;
+
+    osl::MallocPtr<char> work{
+        static_cast<char *>(std::malloc(std::strlen(format) + 1))};
+    if (!work)
+        return OS_RC_NO_MEMORY;
+    osl::msg::decode_escapes(format, work.get());
+
+    osl::msg::Scan failed;
+    const int32_t rc = osl::msg::parse_and_fetch(format, rec, &failed);
+    if (rc != OS_RC_SUCCESS) {
+        out[0] = '\0';
+        if (rc == OS_RC_BAD_PARAM_REF) {
+            char text[osl::msg::kErrorSize];
+            osl::msg::error_text(failed, text);
+            size_t used = 0, budget = limit;
+            osl::msg::append(out, &used, &budget, text, std::strlen(text));
+        }
+        return rc;
+    }
+
+    out[0] = '\0';
+    size_t used = 0;
+    size_t budget = limit;
+    const char *p = work.get();
+    for (const char *ref = os_strchr(p, '%'); ref != nullptr && budget != 0;
+         ref = os_strchr(p, '%')) {
+        osl::msg::append(out, &used, &budget, p, static_cast<size_t>(ref - p));
+        const Reference r = osl::msg::parse_reference(ref);
+        const char *sub = "%";
+        size_t sub_len = 1;
+        size_t skip = 2;
+        if (r.type == Reference::Param) {
+            if (r.number == 0) {
+                sub = osl::msg::kInvalidRef;
+                sub_len = sizeof osl::msg::kInvalidRef - 1;
+            } else {
+                sub = rec->texts[r.number - 1];
+                sub_len = static_cast<size_t>(rec->lengths[r.number - 1]);
+            }
+            skip = static_cast<size_t>(r.length);
+        } else if (r.type == Reference::Bad) {
+            skip = 1;   // a reference the decoding formed: shown as written
+        }
+        osl::msg::append(out, &used, &budget, sub, sub_len);
+        p = ref + skip;
+    }
+    osl::msg::append(out, &used, &budget, p, std::strlen(p));
+    return OS_RC_SUCCESS;
+}
+
+extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args,
+                                                     int limit)
+{
+    if (format == nullptr || out == nullptr)
+        return 0;
+    string_params *rec = os_InitStringParams(args);
+    if (rec == nullptr)
+        return 0;
+    os_FormatString(format, out, rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+    return static_cast<int>(std::strlen(out));
+}
+
+extern "C" int __cdecl os_FormatParameterizedString(const char *format, char *out, int limit, ...)
+{
+    va_list args;
+    va_start(args, limit);
+    const int n = os_vFormatParameterizedString(format, out, args, limit);
+    va_end(args);
+    return n;
+}
+
+extern "C" int __cdecl LoadParameterizedString(HINSTANCE module, UINT id, char *out, int limit, ...)
+{
+    // A missing resource formats as the empty text.
+    char format[1024] = "";
+    ::LoadStringA(module, id, format, sizeof format);
+    va_list args;
+    va_start(args, limit);
+    const int n = os_vFormatParameterizedString(format, out, args, limit);
+    va_end(args);
+    return n;
+}
+
+// ---- caller-array family ----------------------------------------------------------------
+
+namespace {
+
+// On this target a va_list is a plain pointer into the caller's arguments, which lets the
+// values array point at a number where it lies.
+static_assert(std::is_same<va_list, char *>::value, "va_list must be a pointer");
+
+// The caller arrays hold no kinds, so each step re-reads them from the format; parameter 0
+// has no slot in the arrays and is rejected with the other malformed references.
+bool usable(const osl::msg::Scan &s)
+{
+    return s.result == osl::msg::Scan::Ok;
+}
+
+} // namespace
+
+extern "C" int32_t __cdecl os_StartFormatString(const char *format, va_list args, char **values,
+                                                short *lengths, int *count)
+{
+    if (count != nullptr)
+        *count = 0;
+    if (format == nullptr || values == nullptr || lengths == nullptr || count == nullptr)
+        return OS_RC_INVALID_ARG;
+    const osl::msg::Scan s = osl::msg::scan_format(format);
+    if (!usable(s))
+        return OS_RC_MALFORMED;
+    char *ap = args;
+    for (int i = 0; i < s.count; ++i) {
+        switch (osl::msg::arg_class(s.kind[i])) {
+        case 1: {
+            const char *arg = *reinterpret_cast<const char *const *>(ap);
+            ap += sizeof(const char *);
+            const char *placeholder = osl::msg::check_string(arg);
+            values[i] = const_cast<char *>(placeholder != nullptr ? placeholder : arg);
+            lengths[i] = static_cast<short>(
+                std::min<size_t>(std::strlen(values[i]) + 1, SHRT_MAX));
+            break;
+        }
+        case 2:
+            values[i] = ap;
+            lengths[i] = sizeof(long);
+            ap += sizeof(long);
+            break;
+        case 3:
+            values[i] = ap;
+            lengths[i] = sizeof(double);
+            ap += sizeof(double);
+            break;
+        default:
+            values[i] = ap;       // the low byte of an int
+            lengths[i] = 1;
+            ap += sizeof(int);
+            break;
+        }
+    }
+    *count = s.count;
+    return OS_RC_SUCCESS;
+}
+
+extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *format, char *numbers,
+                                                                char **values, short *lengths)
+{
+    if (format == nullptr || numbers == nullptr || values == nullptr || lengths == nullptr)
+        return -1;
+    const osl::msg::Scan s = osl::msg::scan_format(format);
+    if (!usable(s))
+        return -1;
+    bool done[kMaxParams] = {};
+    int total = static_cast<int>(std::strlen(format));
+    for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
+        const Reference r = osl::msg::parse_reference(p);
+        total -= r.length;
+        if (r.type == Reference::Percent) {
+            total += 1;
+        } else {
+            const int i = r.number - 1;
+            if (done[i]) {
+                total += static_cast<int>(std::strlen(values[i]));
+            } else if (osl::msg::is_string(s.kind[i])) {
+                total += lengths[i] - 1;
+            } else {
+                const int n = osl::msg::convert_number(s.kind[i], s.decimals[i], values[i],
+                                                       numbers, osl::msg::kWorkSize);
+                values[i] = numbers;
+                numbers += n + 1;
+                total += n;
+            }
+            if (!done[i])
+                lengths[i] = static_cast<short>(r.length);
+            done[i] = true;
+        }
+        p = os_strchr(p + r.length, '%');
+    }
+    return total;
+}
+
+extern "C" int32_t __cdecl os_FinishFormatString(const char *format, char **values, short *lengths,
+                                                 char *out)
+{
+    if (format == nullptr || values == nullptr || lengths == nullptr || out == nullptr)
+        return OS_RC_INVALID_ARG;
+    if (!usable(osl::msg::scan_format(format)))
+        return OS_RC_MALFORMED;
+    osl::MallocPtr<char> work{
+        static_cast<char *>(std::malloc(std::strlen(format) + 1))};
+    if (!work)
+        return OS_RC_NO_MEMORY;
+    osl::msg::decode_escapes(format, work.get());
+
+    char *o = out;
+    const char *p = work.get();
+    for (const char *ref = os_strchr(p, '%'); ref != nullptr; ref = os_strchr(p, '%')) {
+        std::memcpy(o, p, static_cast<size_t>(ref - p));
+        o += ref - p;
+        const Reference r = osl::msg::parse_reference(ref);
+        if (r.type == Reference::Param && r.number > 0) {
+            const size_t n = std::strlen(values[r.number - 1]);
+            std::memcpy(o, values[r.number - 1], n);
+            o += n;
+            p = ref + r.length;
+        } else {
+            *o++ = '%';
+            p = ref + (r.type == Reference::Percent ? 2 : 1);
+        }
+    }
+    std::strcpy(o, p);
+    return OS_RC_SUCCESS;
+}

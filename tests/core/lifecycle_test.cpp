@@ -1,0 +1,102 @@
+#include "os/core/handle.h"
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char *kChildVar = "LW_LIFECYCLE_CHILD";
+
+double system_seconds()
+{
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    const uint64_t t = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return (t - 116444736000000000ULL) / 1e7;
+}
+
+} // namespace
+
+// The layer initialises once per process, and other tests of this program may initialise it
+// first; so the lifecycle runs in a fresh process: this program again, filtered to the
+// LifecycleChild case.
+TEST(Lifecycle, RunsOnceInAFreshProcess)
+{
+    char self[MAX_PATH];
+    ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    std::string cmd = std::string("\"") + self + "\" --gtest_filter=LifecycleChild.*";
+    ASSERT_TRUE(::SetEnvironmentVariableA(kChildVar, "1"));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &si, &pi);
+    ::SetEnvironmentVariableA(kChildVar, nullptr);
+    ASSERT_TRUE(started) << ::GetLastError();
+    osl::KernelHandle process{pi.hProcess};
+    osl::KernelHandle thread{pi.hThread};
+    ASSERT_EQ(::WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    ::GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u) << "the child's failures are in the output above";
+}
+
+TEST(LifecycleChild, InitOnceThenShutdown)
+{
+    if (std::getenv(kChildVar) == nullptr)
+        GTEST_SKIP() << "runs in the child of Lifecycle.RunsOnceInAFreshProcess";
+
+    // Before start-up there is no base time: the run's milliseconds count from 1970.
+    const uint32_t since_1970 = static_cast<uint32_t>(static_cast<uint64_t>(system_seconds() * 1000));
+    const uint32_t before = static_cast<uint32_t>(os_millisec_from_start_of_run());
+    EXPECT_LT(before - since_1970 + 1000u, 2000u) << "within a second of the cut count";
+
+    // The module name is the library itself, so the module queries name launchwick.dll
+    // rather than the program; the second call must not replace it.
+    char dll[MAX_PATH];
+    ASSERT_NE(::GetModuleFileNameA(::GetModuleHandleA("launchwick.dll"), dll, MAX_PATH), 0u);
+    EXPECT_EQ(os_init_yos_ifs("launchwick.dll"), OS_RC_SUCCESS);
+    EXPECT_EQ(os_init_yos_ifs("kernel32.dll"), 0) << "the second call does nothing";
+    char module[2048];
+    ASSERT_NE(os_get_module_file_name(module, 1), nullptr);
+    EXPECT_STRCASEEQ(module, dll);
+
+    // The random sequence starts from the process id.
+    const uint32_t state = static_cast<uint32_t>(::GetCurrentProcessId()) * 214013u + 2531011u;
+    EXPECT_EQ(os_rand(), static_cast<int>((state >> 16) & 0x7FFF));
+
+    // The user's default locale, not the runtime's "C".
+    const char *locale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(locale, nullptr);
+    EXPECT_STRNE(locale, "C");
+
+    // The time base is now: milliseconds count from here, and the counter gives the clock
+    // its fine steps while it agrees with the system clock.
+    const int since_start = os_millisec_from_start_of_run();
+    EXPECT_GE(since_start, 0);
+    EXPECT_LT(since_start, 5000);
+    EXPECT_NEAR(os_double_gettimeofday(), system_seconds(), 0.2);
+    double prev = os_double_gettimeofday();
+    double smallest_step = 1.0;
+    for (int i = 0; i < 20000; ++i) {
+        const double now = os_double_gettimeofday();
+        ASSERT_GE(now, prev) << "at call " << i;
+        if (now > prev && now - prev < smallest_step)
+            smallest_step = now - prev;
+        prev = now;
+    }
+    EXPECT_LT(smallest_step, 0.0001);
+    ::Sleep(100);
+    EXPECT_GE(os_millisec_from_start_of_run() - since_start, 90);
+
+    os_shutdown_yos_ifs();
+    os_shutdown_yos_ifs();                  // the second does nothing
+    EXPECT_EQ(os_init_yos_ifs("kernel32.dll"), 0) << "no initialisation after shutdown";
+    ASSERT_NE(os_get_module_file_name(module, 1), nullptr);
+    EXPECT_STRCASEEQ(module, dll);
+}
