@@ -290,6 +290,32 @@ void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type);
 
 /* ==== Network path translation ======================================================= */
 
+/* Releases a string of this family and sets *path to null; a null path or *path is ignored. */
+void __cdecl os_vhnetpath_free_path(char **path);
+
+/* 1 when path begins with net_dir (without regard to case, except on UNIX-family systems);
+   0 otherwise and when either is null or empty. */
+int __cdecl os_vhnetpath_is_path_on_net_dir(const char *path, const char *net_dir);
+
+/* *local = a new string holding path as mirrored below a network root ("C:\d\f" gives
+   "C\d\f", "\\srv\s\f" gives "\srv\s\f", anything else stays) with the separators of
+   OS type os_type. *local is null on failure. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null or
+   empty path, null local); OS_RC_NO_MEMORY. */
+int32_t __cdecl os_vhnetpath_translate_net_path_to_local_path(const char *path, char **local,
+                                                              int os_type);
+
+/* *net_path = a new string: root joined with the mirrored form of path by one separator,
+   with the separators of os_type. Results as above (null or empty root too). */
+int32_t __cdecl os_vhnetpath_create_net_path(const char *path, const char *root, char **net_path,
+                                             int os_type);
+
+/* *location = a new string naming where the file is: its mirrored copy below root when that
+   exists, else path itself (separators of the running system). OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG; OS_RC_NO_MEMORY; OS_RC_FILE_NOT_FOUND when neither exists. *location is
+   set only on success. */
+int32_t __cdecl os_vhnetpath_get_file_remote_location(const char *path, const char *root,
+                                                      char **location);
+
 /* ==== Directory, file and module names =============================================== */
 
 /* The working directory into out (2048 bytes); GetCurrentDirectoryA's result (the length,

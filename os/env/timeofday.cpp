@@ -115,10 +115,12 @@ BackdoorRegs backdoor_request(uint32_t command)
     return r;
 }
 
-bool file_exists(const char *path)
+// The clock's switches are compared with the runtime rather than os_stricmp: the clock may
+// be read before the layer's locale is set, when the layer's folding table is still empty,
+// and the decisions made then hold for the whole process.
+bool ascii_iequal(const char *value, const char *keyword)
 {
-    const DWORD attrs = ::GetFileAttributesA(path);
-    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return ::_stricmp(value, keyword) == 0;
 }
 
 // module_dir + tail into out (kAttribsPathSize bytes); false when it does not fit, since a
@@ -138,7 +140,7 @@ bool tick_count_only_switch()
                   "SOFTWARE", '\\', "Orvandel", '\\', "Debug", '\\', "TickCountOnly");
     char value[1024];
     return os_get_registry_value_by_full_path(path, value, sizeof value) == OS_RC_SUCCESS &&
-           _stricmp(value, "1") == 0;
+           ascii_iequal(value, "1");
 }
 
 int32_t vmw_time_setting()
@@ -242,15 +244,15 @@ int32_t read_vmw_time_setting(const char *module_dir) noexcept
 {
     char path[kAttribsPathSize];
     if (!compose_attribs_path(path, module_dir, "\\..\\config\\o_agent_attribs.cfg") ||
-        !file_exists(path)) {
+        os_is_file_exist(path) == 0) {
         if (!compose_attribs_path(path, module_dir, "\\..\\..\\config\\o_agent_attribs.cfg") ||
-            !file_exists(path))
+            os_is_file_exist(path) == 0)
             return 0;
     }
     char value[kAttribsPathSize];
     ::GetPrivateProfileStringA("General", "VmWareTimeSupport", "false", value, sizeof value,
                                path);
-    return _stricmp(value, "false") != 0 ? 1 : 0;
+    return ascii_iequal(value, "false") ? 0 : 1;
 }
 
 double coarse_clock() noexcept

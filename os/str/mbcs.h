@@ -116,6 +116,23 @@ inline std::size_t mbs_len(const char *p) noexcept
     return dbcs_on() ? mbs_len_raw(p) : 1;
 }
 
+// Whether pos starts a character by the mbs_len rules, given a character start `from` at or
+// before pos and no terminator between them. Lets a fast byte search (strchr, strstr) find
+// candidates that are then checked without walking the whole text. Sound because a byte
+// that cannot be a lead byte always ends a character (a single byte, or a trail byte), so
+// the run of possible lead bytes right before pos starts on a character boundary and pairs
+// up from there: pos starts a character exactly when that run has even length. The run is
+// bounded by `from`, so checking successive candidates stays linear in the text.
+inline bool is_mbs_char_start(const char *from, const char *pos) noexcept
+{
+    const auto *lo = reinterpret_cast<const unsigned char *>(from);
+    const auto *q = reinterpret_cast<const unsigned char *>(pos);
+    const auto *const p = q;
+    while (q > lo && g_chars.lead[q[-1]])
+        --q;
+    return ((p - q) & 1) == 0;
+}
+
 // The start of the next character (char_len), stopping on the terminator.
 inline const char *next_char(const char *p) noexcept
 {

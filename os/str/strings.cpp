@@ -47,28 +47,34 @@ inline unsigned code_arg(int ch) noexcept
 
 // ---- multibyte walks ------------------------------------------------------------------
 
-const Byte *mb_strchr(const Byte *p, unsigned code) noexcept
+inline bool at_start(const Byte *from, const Byte *pos) noexcept
 {
-    if (code <= 0xFF && !g_chars.lead[code]) {
-        // A single byte: only character starts can match, trail bytes are stepped over.
-        for (;;) {
-            const Byte b = *p;
-            if (b == code)
-                return p;
-            if (b == 0)
+    return is_mbs_char_start(reinterpret_cast<const char *>(from),
+                             reinterpret_cast<const char *>(pos));
+}
+
+inline const Byte *byte_find(const Byte *p, unsigned b) noexcept
+{
+    return ub(std::strchr(reinterpret_cast<const char *>(p), static_cast<int>(b)));
+}
+
+const Byte *mb_strchr(const Byte *s, unsigned code) noexcept
+{
+    if (code != 0 && code <= 0xFF && !g_chars.lead[code]) {
+        // A single byte: the runtime's byte search finds candidates, and a candidate that
+        // is a trail byte is skipped (the byte after it starts a character).
+        for (const Byte *from = s;;) {
+            const Byte *hit = byte_find(from, code);
+            if (hit == nullptr)
                 return nullptr;
-            if (g_chars.lead[b]) {
-                if (p[1] == 0)
-                    return nullptr;
-                p += 2;
-            } else {
-                ++p;
-            }
+            if (at_start(from, hit))
+                return hit;
+            from = hit + 1;
         }
     }
-    for (;;) {
+    for (const Byte *p = s;;) {
         const Code c = code_at(p);
-        if (c.code == code && *p != 0)
+        if (c.code == code && (*p != 0 || code == 0))
             return p;
         if (c.code == 0)
             return nullptr;
@@ -76,56 +82,62 @@ const Byte *mb_strchr(const Byte *p, unsigned code) noexcept
     }
 }
 
+// Walks forward (the searched byte is often frequent, a separator for example).
 const Byte *mb_strrchr(const Byte *p, unsigned code) noexcept
 {
     const Byte *found = nullptr;
-    if (code <= 0xFF && !g_chars.lead[code]) {
+    if (code != 0 && code <= 0xFF && !g_chars.lead[code]) {
         for (;;) {
             const Byte b = *p;
             if (b == code)
                 found = p;
             if (b == 0)
                 return found;
-            if (g_chars.lead[b]) {
-                if (p[1] == 0)
-                    return found;
-                p += 2;
-            } else {
-                ++p;
-            }
+            p += (g_chars.lead[b] && p[1] != 0) ? 2 : 1;
         }
     }
     for (;;) {
         const Code c = code_at(p);
+        if (c.code == code && (*p != 0 || code == 0))
+            found = p;
         if (c.code == 0)
             return found;
-        if (c.code == code)
-            found = p;
         p += c.len;
     }
 }
 
-// First occurrence of sub that starts at a character start. The byte search finds the
-// candidates; a walk that never goes back decides whether each lies on a boundary, so the
-// whole search stays linear in the length of s.
+// Byte search for the candidates of mb_strstr: a scan for the first byte with the rest
+// compared in place. Not the runtime's strstr, which is several times slower than this
+// scan on some runtimes, and candidates are frequent in text full of separators.
+const Byte *byte_strstr(const Byte *s, const Byte *sub, std::size_t rest) noexcept
+{
+    const Byte first = sub[0];
+    for (const Byte *p = s;; ++p) {
+        const Byte b = *p;
+        if (b == first) {
+            if (std::strncmp(reinterpret_cast<const char *>(p + 1),
+                             reinterpret_cast<const char *>(sub + 1), rest) == 0)
+                return p;
+        } else if (b == 0) {
+            return nullptr;
+        }
+    }
+}
+
+// First occurrence of sub that starts at a character start: candidates from the byte
+// search, checked as in mb_strchr.
 const Byte *mb_strstr(const Byte *s, const Byte *sub) noexcept
 {
     if (*sub == 0)
         return s;
-    const Byte *walk = s;   // a character start at or before every later candidate
-    const Byte *from = s;
-    for (;;) {
-        const Byte *hit = ub(std::strstr(reinterpret_cast<const char *>(from),
-                                         reinterpret_cast<const char *>(sub)));
+    const std::size_t rest = std::strlen(reinterpret_cast<const char *>(sub + 1));
+    for (const Byte *from = s;;) {
+        const Byte *hit = byte_strstr(from, sub, rest);
         if (hit == nullptr)
             return nullptr;
-        while (walk < hit) {
-            const Byte b = *walk;
-            walk += (g_chars.lead[b] && walk[1] != 0) ? 2 : 1;
-        }
-        if (walk == hit)    // a lead byte before the terminator ends the text
+        if (at_start(from, hit))    // a lead byte before the terminator ends the text
             return (g_chars.lead[*hit] && hit[1] == 0) ? nullptr : hit;
-        from = hit + 1;     // hit was a trail byte; walk is the next character start
+        from = hit + 1;
     }
 }
 

@@ -68,6 +68,16 @@ public:
         return p;
     }
 
+    // Writes content to a file anywhere; false when it cannot be created.
+    static bool write(const std::string &path, const std::string &content = "x")
+    {
+        std::FILE *f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr)
+            return false;
+        std::fwrite(content.data(), 1, content.size(), f);
+        return std::fclose(f) == 0;
+    }
+
     // The same, answering "" when the file system refuses the name.
     std::string try_file(const std::string &name) const
     {

@@ -491,6 +491,13 @@ TEST_F(Attribs, NearerFileWinsAndFartherIsFallback)
     EXPECT_EQ(osl::env::read_vmw_time_setting(module_dir_.c_str()), 0);
 }
 
+TEST_F(Attribs, DirectoryInPlaceOfNearerFileIsSkipped)
+{
+    std::filesystem::create_directories(root_ / "bin" / "config" / "o_agent_attribs.cfg");
+    write("config", "[General]\nVmWareTimeSupport=true\n");
+    EXPECT_EQ(osl::env::read_vmw_time_setting(module_dir_.c_str()), 1);
+}
+
 TEST_F(Attribs, TooLongPathFindsNothing)
 {
     write("config", "[General]\nVmWareTimeSupport=true\n");
