@@ -297,8 +297,8 @@ void __cdecl os_vhnetpath_free_path(char **path);
    0 otherwise and when either is null or empty. */
 int __cdecl os_vhnetpath_is_path_on_net_dir(const char *path, const char *net_dir);
 
-/* *local = a new string holding path as mirrored below a network root ("C:\d\f" gives
-   "C\d\f", "\\srv\s\f" gives "\srv\s\f", anything else stays) with the separators of
+/* *local = a new string holding path as mirrored below a network root ("C:\\d\\f" gives
+   "C\\d\\f", "\\\\srv\\s\\f" gives "\\srv\\s\\f", anything else stays) with the separators of
    OS type os_type. *local is null on failure. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null or
    empty path, null local); OS_RC_NO_MEMORY. */
 int32_t __cdecl os_vhnetpath_translate_net_path_to_local_path(const char *path, char **local,
@@ -328,7 +328,7 @@ uint32_t __cdecl os_get_working_dir(char *out);
 int __cdecl os_set_working_dir(const char *dir);
 
 /* Copies path into out (which must hold it) and cuts it at its last backslash, keeping the
-   backslash after a drive colon: "C:\f" gives "C:\", "d\s\f" gives "d\s", "\f" gives
+   backslash after a drive colon: "C:\\f" gives "C:\\", "d\\s\\f" gives "d\\s", "\\f" gives
    "". Returns out, or null for a null argument or a path without backslash. */
 char *__cdecl os_get_dir_name(const char *path, char *out);
 
@@ -367,12 +367,12 @@ int __cdecl os_is_valid_dos_clean_dir(const char *name);
    characters allowed). 1 valid, 0 not. */
 int __cdecl os_is_valid_win32_clean_dir(const char *name);
 
-/* A path of DOS components, after an optional "X:\" prefix of an existing drive. At least
+/* A path of DOS components, after an optional "X:\\" prefix of an existing drive. At least
    one component; runs of backslashes are one separator. 1 valid, 0 not. */
 int __cdecl os_is_valid_dos_dir_name(const char *path);
 
-/* A path of Win32 components, after an optional "X:\" prefix of an existing drive or a
-   leading "\\". At least one component; at most 2047 bytes after the prefix. 1 or 0. */
+/* A path of Win32 components, after an optional "X:\\" prefix of an existing drive or a
+   leading "\\\\". At least one component; at most 2047 bytes after the prefix. 1 or 0. */
 int __cdecl os_is_valid_win32_dir_name(const char *path);
 
 /* Always 1. */
@@ -381,7 +381,7 @@ int __cdecl os_is_valid_unix_dir_name(const char *path);
 /* os_is_valid_win32_dir_name. */
 int __cdecl os_is_valid_dir_name(const char *path);
 
-/* 1 for "\\..." and for a letter followed by ':'; 0 otherwise ("\dir" included). */
+/* 1 for "\\\\..." and for a letter followed by ':'; 0 otherwise ("\\dir" included). */
 int __cdecl os_is_absolute_path_name(const char *path);
 
 /* 1 when path starts with two backslashes, else 0. */
@@ -397,7 +397,7 @@ char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len);
    with every output empty, when a wanted part does not fit its buffer. */
 int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext);
 
-/* GetDriveTypeA of the root "X:\" built from the first byte of path (0 to 6). */
+/* GetDriveTypeA of the root "X:\\" built from the first byte of path (0 to 6). */
 int __cdecl os_get_drive_type(const char *path);
 
 /* 1 when the drive of path is a remote drive, else 0 (a UNC path gives 0). */
@@ -418,7 +418,7 @@ int __cdecl os_is_file_exist(const char *name);
 int __cdecl os_is_file_mode(const char *name, int mode);
 
 /* The runtime's _stat32 of path into *status: a trailing backslash is ignored, and a bare
-   drive ("C:") or share root ("\\server\share") asks about its root. 0, or -1 on a
+   drive ("C:") or share root ("\\\\server\\share") asks about its root. 0, or -1 on a
    failure or a null or empty argument. */
 int __cdecl os_stat(const char *path, struct _stat32 *status);
 
@@ -589,7 +589,7 @@ struct HKEY__;   /* HKEY */
 int32_t __cdecl os_get_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
                                              const char *value_name, char *buf, int size);
 
-/* The same for a value named "ROOT\key\path\value", ROOT one of HKEY_CLASSES_ROOT,
+/* The same for a value named "ROOT\\key\\path\\value", ROOT one of HKEY_CLASSES_ROOT,
    HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_PERFORMANCE_DATA,
    HKEY_CURRENT_CONFIG, HKEY_DYN_DATA (exact case). A path without a key between root and
    value is OS_RC_REG_OPEN. */
