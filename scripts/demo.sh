@@ -9,7 +9,7 @@ bash scripts/setup.sh
 build=${LW_BUILD_DIR:-build}
 step() { printf '\n==== %s\n' "$*"; }
 
-step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests"
+step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests (minutes the first time)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 ls -l "$build"/bin/{launchwick.dll,lwctl.exe,oagentservice.exe} | awk '{print $5, $NF}'
