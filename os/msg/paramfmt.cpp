@@ -579,7 +579,9 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
             if (done[i]) {
                 total += static_cast<int>(std::strlen(values[i]));
             } else if (osl::msg::is_string(s.kind[i])) {
-                total += lengths[i] - 1;
+                // The string itself, not its size entry: a 16-bit size cannot hold a string
+                // of 32 KB or more, and step 3 copies the whole string.
+                total += static_cast<int>(std::strlen(values[i]));
             } else {
                 const int n = osl::msg::convert_number(s.kind[i], s.decimals[i], values[i],
                                                        numbers, osl::msg::kWorkSize);
