@@ -9,7 +9,7 @@ bash scripts/setup.sh
 build=${LW_BUILD_DIR:-build}
 step() { printf '\n==== %s\n' "$*"; }
 
-step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests"
+step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests (minutes the first time)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 ls -l "$build"/bin/{launchwick.dll,lwctl.exe,oagentservice.exe} | awk '{print $5, $NF}'
@@ -28,6 +28,7 @@ fi
 rm -rf "$root"
 mkdir -p "$root/bin" "$root/dat"
 cp "$build"/bin/{oagentservice.exe,lwctl.exe,launchwick.dll} "$root/bin/"
+cp "$build"/dat/yosifs_msg.eng "$root/dat/"     # the texts of the layer's status codes
 printf '[Attributes]\r\nProductName=Varnholt Demo\r\n' > "$root/dat/orv_agent.cfg"
 (cd "$root" && find . -type f | sort)
 echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
@@ -60,3 +61,8 @@ sc_query
 
 step "the install log"
 wrun cmd /c type '%TEMP%\launchwickservice_install.log' | tr -d '\r'
+
+step "texts of status codes: the layer's own catalog and the system's messages"
+lwctl errtext 0x2000004
+lwctl errtext 0x2000040 1
+lwctl errtext 5 1

@@ -19,21 +19,24 @@ int32_t format_into(msg_catalog *cat, int id, const char *name, char **out, va_l
     int32_t rc = osl::msg::lookup_message(cat, id, name, &text);
     if (rc != OS_RC_SUCCESS)
         return rc;
-    string_params *rec = os_InitStringParams(args);
-    if (rec == nullptr)
-        return OS_RC_NO_MEMORY;
+    // The record lives for this call only, so it stays on the stack.
+    string_params rec;
+    osl::msg::init_record(&rec, args);
     int length = 0;
-    rc = os_ftGetMessageLength(text, rec, &length);
+    rc = osl::msg::measure(text, &rec, &length);
     if (rc == OS_RC_SUCCESS) {
-        *out = static_cast<char *>(std::calloc(static_cast<size_t>(length) + 5, 1));
+        // Zero-filled as the callers expect; malloc and memset cost less than calloc here.
+        const size_t size = static_cast<size_t>(length) + 5;
+        *out = static_cast<char *>(std::malloc(size));
         if (*out == nullptr)
             rc = OS_RC_NO_MEMORY;
+        else
+            std::memset(*out, 0, size);
     }
-    if (rc != OS_RC_SUCCESS) {
-        osl::msg::release_record(rec);
-        return rc;
-    }
-    return os_FormatString(text, *out, rec, static_cast<unsigned>(length) + 1);
+    if (rc == OS_RC_SUCCESS)
+        rc = osl::msg::format_record(text, *out, &rec, static_cast<unsigned>(length) + 1);
+    osl::msg::release_texts(&rec);
+    return rc;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,13 +114,34 @@ void error_text(const Scan &s, char (&text)[kErrorSize])
     text[kErrorSize - 1] = '\0';   // _snprintf leaves a full buffer unterminated
 }
 
-// The text of a number or character parameter, by the runtime in the locale in force.
+// "%ld": the decimal digits with a minus sign, nothing that depends on the locale, so it is
+// written here; the runtime's formatted output costs several times more per parameter.
+int long_text(long v, char *out)
+{
+    char digits[16];
+    int n = 0;
+    unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    int o = 0;
+    if (v < 0)
+        out[o++] = '-';
+    while (n > 0)
+        out[o++] = digits[--n];
+    out[o] = '\0';
+    return o;
+}
+
+// The text of a number or character parameter; doubles by the runtime in the locale in
+// force, whose decimal separator they use.
 int convert_number(ParamKind kind, int decimals, const void *arg, char *out, int size)
 {
     int n = -1;
     switch (kind) {
     case ParamKind::Long:
-        n = _snprintf(out, size, "%ld", *static_cast<const long *>(arg));
+        n = long_text(*static_cast<const long *>(arg), out);
         break;
     case ParamKind::Double:
         n = _snprintf(out, size, "%f", *static_cast<const double *>(arg));
@@ -131,7 +153,9 @@ int convert_number(ParamKind kind, int decimals, const void *arg, char *out, int
         break;
     }
     case ParamKind::Char:
-        n = _snprintf(out, size, "%c", *static_cast<const unsigned char *>(arg));
+        out[0] = static_cast<char>(*static_cast<const unsigned char *>(arg));
+        out[1] = '\0';
+        n = 1;   // "%c": the byte itself, a zero byte included
         break;
     default:
         break;
@@ -148,37 +172,54 @@ const char *check_string(const char *s)
 {
     if (s == nullptr)
         return kNotPassed;
-    if (::IsBadStringPtrA(s, 1))
-        return kInaccessible;
-    if (::IsBadStringPtrA(s, UINT_MAX))
-        return kNotTerminated;       // readable at its start, but runs into unmapped memory
-    return nullptr;
+    if (!::IsBadStringPtrA(s, UINT_MAX))
+        return nullptr;
+    // Unreadable at its start, or readable but running into unmapped memory.
+    return ::IsBadStringPtrA(s, 1) ? kInaccessible : kNotTerminated;
 }
 
-char *heap_copy(const char *s, size_t n)
+// A copy of s[0, n) owned by the record: in its store when it fits (most parameters are
+// short, and this saves an allocation each), else on the heap.
+char *copy_text(string_params *rec, const char *s, size_t n)
 {
-    char *p = static_cast<char *>(std::malloc(n + 1));
-    if (p != nullptr) {
-        std::memcpy(p, s, n);
-        p[n] = '\0';
+    char *p = nullptr;
+    if (n < sizeof rec->store - rec->store_used) {
+        p = rec->store + rec->store_used;
+        rec->store_used += static_cast<uint32_t>(n + 1);
+    } else {
+        p = static_cast<char *>(std::malloc(n + 1));
+        if (p == nullptr)
+            return nullptr;
     }
+    std::memcpy(p, s, n);
+    p[n] = '\0';
     return p;
 }
 
-bool owns_text(const string_params *rec, int i)
+bool on_heap(const string_params *rec, int i)
 {
-    return rec->texts[i] != kNotPassed;
+    const char *t = rec->texts[i];
+    return t != kNotPassed && !(t >= rec->store && t < rec->store + sizeof rec->store);
 }
 
 } // namespace
 
-void release_record(string_params *rec) noexcept
+void init_record(string_params *rec, va_list args) noexcept
+{
+    std::memset(rec, 0, offsetof(string_params, store));   // the store needs no clearing
+    for (int i = 0; i < kMaxParams; ++i) {
+        rec->texts[i] = kNotPassed;
+        rec->lengths[i] = sizeof kNotPassed - 1;
+    }
+    va_copy(rec->args, args);
+}
+
+void release_texts(string_params *rec) noexcept
 {
     for (int i = 0; i < kMaxParams; ++i)
-        if (owns_text(rec, i))
+        if (on_heap(rec, i))
             std::free(const_cast<char *>(rec->texts[i]));
     va_end(rec->args);
-    std::free(rec);
 }
 
 namespace {
@@ -233,7 +274,7 @@ int32_t parse_and_fetch(const char *format, string_params *rec, Scan *failed)
         default:
             break;
         }
-        char *copy = heap_copy(text, len);
+        char *copy = copy_text(rec, text, len);
         if (copy == nullptr)
             return OS_RC_NO_MEMORY;
         rec->texts[i] = copy;
@@ -247,22 +288,44 @@ int32_t parse_and_fetch(const char *format, string_params *rec, Scan *failed)
 // false when the text did not fit, so that the result stays a prefix of the full text.
 bool append(char *out, size_t *used, size_t *budget, const char *src, size_t n)
 {
-    const size_t want = std::min(n, *budget);
-    if (want > 0) {
-        char *end = out + *used;
-        *end = '\0';
-        os_strncat(end, src, static_cast<int>(want), 0);
-        const size_t got = std::strlen(end);
-        *used += got;
-        *budget -= got;
-        if (got < n)
-            *budget = 0;
-        return got == n;
+    char *end = out + *used;
+    if (n <= *budget) {
+        // All of it fits: no character can be cut, so a plain copy does.
+        std::memcpy(end, src, n);
+        end[n] = '\0';
+        *used += n;
+        *budget -= n;
+        return true;
     }
-    if (n > 0)
-        *budget = 0;
-    return n == 0;
+    // Cut by characters, so that a double-byte character is never split.
+    *end = '\0';
+    if (*budget > 0)
+        os_strncat(end, src, static_cast<int>(*budget), 0);
+    *used += std::strlen(end);
+    *budget = 0;
+    return false;
 }
+
+// The format with its escapes decoded: on the stack when short, else on the heap.
+class WorkCopy {
+public:
+    explicit WorkCopy(const char *format)
+    {
+        const size_t n = std::strlen(format) + 1;
+        if (n > sizeof local_)
+            heap_.reset(static_cast<char *>(std::malloc(n)));
+        text_ = n > sizeof local_ ? heap_.get() : local_;
+        if (text_ != nullptr)
+            decode_escapes(format, text_);
+    }
+    explicit operator bool() const { return text_ != nullptr; }
+    const char *get() const { return text_; }
+
+private:
+    char local_[512];
+    osl::MallocPtr<char> heap_;
+    char *text_ = nullptr;
+};
 
 } // namespace
 
@@ -302,31 +365,26 @@ using osl::msg::Reference;
 
 extern "C" string_params *__cdecl os_InitStringParams(va_list args)
 {
-    auto *rec = static_cast<string_params *>(std::calloc(1, sizeof(string_params)));
-    if (rec == nullptr)
-        return nullptr;
-    for (int i = 0; i < kMaxParams; ++i) {
-        rec->texts[i] = osl::msg::kNotPassed;
-        rec->lengths[i] = sizeof osl::msg::kNotPassed - 1;
-    }
-    va_copy(rec->args, args);
+    auto *rec = static_cast<string_params *>(std::malloc(sizeof(string_params)));
+    if (rec != nullptr)
+        osl::msg::init_record(rec, args);
     return rec;
 }
 
-extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length)
+namespace osl::msg {
+
+int32_t measure(const char *format, string_params *rec, int *length) noexcept
 {
-    if (format == nullptr || rec == nullptr || length == nullptr)
-        return OS_RC_INVALID_ARG;
-    const int32_t rc = osl::msg::parse_and_fetch(format, rec, nullptr);
+    const int32_t rc = parse_and_fetch(format, rec, nullptr);
     if (rc != OS_RC_SUCCESS)
         return rc;
     int total = static_cast<int>(std::strlen(format));
     for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
-        const Reference r = osl::msg::parse_reference(p);
+        const Reference r = parse_reference(p);
         if (r.type == Reference::Percent)
             total -= 1;
         else if (r.number == 0)
-            total += static_cast<int>(sizeof osl::msg::kInvalidRef - 1) - r.length;
+            total += static_cast<int>(sizeof kInvalidRef - 1) - r.length;
         else
             total += rec->lengths[r.number - 1] - r.length;
         p = os_strchr(p + r.length, '%');
@@ -335,34 +393,21 @@ extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_para
     return OS_RC_SUCCESS;
 }
 
-extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec,
-                                           unsigned limit)
+int32_t format_record(const char *format, char *out, string_params *rec, unsigned limit) noexcept
 {
-    if (rec == nullptr)
-        return OS_RC_INVALID_ARG;
-    // The record is spent whatever happens below.
-    struct Release {
-        string_params *rec;
-        ~Release() { osl::msg::release_record(rec); }
-    } release{rec};
-    if (format == nullptr || out == nullptr)
-        return OS_RC_INVALID_ARG;
-
-    osl::MallocPtr<char> work{
-        static_cast<char *>(std::malloc(std::strlen(format) + 1))};
+    WorkCopy work(format);
     if (!work)
         return OS_RC_NO_MEMORY;
-    osl::msg::decode_escapes(format, work.get());
 
-    osl::msg::Scan failed;
-    const int32_t rc = osl::msg::parse_and_fetch(format, rec, &failed);
+    Scan failed;
+    const int32_t rc = parse_and_fetch(format, rec, &failed);
     if (rc != OS_RC_SUCCESS) {
         out[0] = '\0';
         if (rc == OS_RC_BAD_PARAM_REF) {
-            char text[osl::msg::kErrorSize];
-            osl::msg::error_text(failed, text);
+            char text[kErrorSize];
+            error_text(failed, text);
             size_t used = 0, budget = limit;
-            osl::msg::append(out, &used, &budget, text, std::strlen(text));
+            append(out, &used, &budget, text, std::strlen(text));
         }
         return rc;
     }
@@ -373,15 +418,15 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
     const char *p = work.get();
     for (const char *ref = os_strchr(p, '%'); ref != nullptr && budget != 0;
          ref = os_strchr(p, '%')) {
-        osl::msg::append(out, &used, &budget, p, static_cast<size_t>(ref - p));
-        const Reference r = osl::msg::parse_reference(ref);
+        append(out, &used, &budget, p, static_cast<size_t>(ref - p));
+        const Reference r = parse_reference(ref);
         const char *sub = "%";
         size_t sub_len = 1;
         size_t skip = 2;
         if (r.type == Reference::Param) {
             if (r.number == 0) {
-                sub = osl::msg::kInvalidRef;
-                sub_len = sizeof osl::msg::kInvalidRef - 1;
+                sub = kInvalidRef;
+                sub_len = sizeof kInvalidRef - 1;
             } else {
                 sub = rec->texts[r.number - 1];
                 sub_len = static_cast<size_t>(rec->lengths[r.number - 1]);
@@ -390,11 +435,34 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
         } else if (r.type == Reference::Bad) {
             skip = 1;   // a reference the decoding formed: shown as written
         }
-        osl::msg::append(out, &used, &budget, sub, sub_len);
+        append(out, &used, &budget, sub, sub_len);
         p = ref + skip;
     }
-    osl::msg::append(out, &used, &budget, p, std::strlen(p));
+    append(out, &used, &budget, p, std::strlen(p));
     return OS_RC_SUCCESS;
+}
+
+} // namespace osl::msg
+
+extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length)
+{
+    if (format == nullptr || rec == nullptr || length == nullptr)
+        return OS_RC_INVALID_ARG;
+    return osl::msg::measure(format, rec, length);
+}
+
+extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec,
+                                           unsigned limit)
+{
+    if (rec == nullptr)
+        return OS_RC_INVALID_ARG;
+    const int32_t rc = format == nullptr || out == nullptr
+                           ? OS_RC_INVALID_ARG
+                           : osl::msg::format_record(format, out, rec, limit);
+    // The record is spent whatever happened.
+    osl::msg::release_texts(rec);
+    std::free(rec);
+    return rc;
 }
 
 extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args,
@@ -402,10 +470,11 @@ extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *o
 {
     if (format == nullptr || out == nullptr)
         return 0;
-    string_params *rec = os_InitStringParams(args);
-    if (rec == nullptr)
-        return 0;
-    os_FormatString(format, out, rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+    // A record of this call only: on the stack, which spares an allocation per format.
+    string_params rec;
+    osl::msg::init_record(&rec, args);
+    osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+    osl::msg::release_texts(&rec);
     return static_cast<int>(std::strlen(out));
 }
 
@@ -510,7 +579,9 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
             if (done[i]) {
                 total += static_cast<int>(std::strlen(values[i]));
             } else if (osl::msg::is_string(s.kind[i])) {
-                total += lengths[i] - 1;
+                // The string itself, not its size entry: a 16-bit size cannot hold a string
+                // of 32 KB or more, and step 3 copies the whole string.
+                total += static_cast<int>(std::strlen(values[i]));
             } else {
                 const int n = osl::msg::convert_number(s.kind[i], s.decimals[i], values[i],
                                                        numbers, osl::msg::kWorkSize);
@@ -534,11 +605,9 @@ extern "C" int32_t __cdecl os_FinishFormatString(const char *format, char **valu
         return OS_RC_INVALID_ARG;
     if (!usable(osl::msg::scan_format(format)))
         return OS_RC_MALFORMED;
-    osl::MallocPtr<char> work{
-        static_cast<char *>(std::malloc(std::strlen(format) + 1))};
+    osl::msg::WorkCopy work(format);
     if (!work)
         return OS_RC_NO_MEMORY;
-    osl::msg::decode_escapes(format, work.get());
 
     char *o = out;
     const char *p = work.get();

@@ -36,14 +36,21 @@ struct string_params;
 
 namespace osl::msg {
 
-// Releases a record that no os_FormatString call will consume.
-void release_record(string_params *rec) noexcept;
+// A record may live anywhere (os_format_msg keeps its own on the stack): init_record binds
+// it to args, release_texts releases what fetching allocated and ends its argument list.
+void init_record(string_params *rec, va_list args) noexcept;
+void release_texts(string_params *rec) noexcept;
+
+// os_ftGetMessageLength and os_FormatString without the argument checks, and without
+// releasing the record.
+int32_t measure(const char *format, string_params *rec, int *length) noexcept;
+int32_t format_record(const char *format, char *out, string_params *rec, unsigned limit) noexcept;
 
 } // namespace osl::msg
 
 // The parameter record: made by os_InitStringParams, consumed by os_FormatString.
 struct string_params {
-    const char *texts[osl::msg::kMaxParams];  // the constant placeholder or a heap copy
+    const char *texts[osl::msg::kMaxParams];  // the constant placeholder or a copy
     int32_t count;                            // highest parameter number referenced
     va_list args;                             // next argument to fetch
     int32_t lengths[osl::msg::kMaxParams];    // string lengths of texts
@@ -53,4 +60,6 @@ struct string_params {
         int32_t decimals;
     } refs[osl::msg::kMaxParams];             // the last reference of each parameter
     int32_t fetched;                          // 1 once parsed, fetched and converted
+    uint32_t store_used;                      // bytes of store taken by copies
+    char store[256];                          // copies that fit; longer ones go to the heap
 };

@@ -249,6 +249,9 @@ TEST(CallerArrays, ThreeStepsGiveTheText)
               "bc-a 42% 2.3 42");
     EXPECT_EQ(run_three_steps("tab\\there %_1_c", 'z'), "tab\there z");
     EXPECT_EQ(run_three_steps("none"), "none");
+    // Longer than a 16-bit size entry can say: the length still counts all of it.
+    const std::string big(40000, 'b');
+    EXPECT_EQ(run_three_steps("<%1>", big.c_str()), "<" + big + ">");
 }
 
 TEST(CallerArrays, RejectsMalformedReferences)

@@ -351,4 +351,19 @@ TEST_F(LaunchService, ProgramInBinActsOnItsOwnInstallation)
     EXPECT_EQ(lwctl("status"), 1u);
 }
 
+// Callers that look the queries up by their decorated names reach the same functions.
+TEST(LaunchServiceExports, DecoratedQueryNamesAreTheSameFunctions)
+{
+    HMODULE dll = ::GetModuleHandleA("launchwick.dll");
+    ASSERT_NE(dll, nullptr);
+    for (const char *names : {"IsServiceInstalled\0_IsServiceInstalled@0",
+                              "IsServiceInstalledEx\0_IsServiceInstalledEx@4"}) {
+        const char *decorated = names + std::strlen(names) + 1;
+        SCOPED_TRACE(decorated);
+        FARPROC plain = ::GetProcAddress(dll, names);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(::GetProcAddress(dll, decorated), plain);
+    }
+}
+
 } // namespace

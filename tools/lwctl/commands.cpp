@@ -14,6 +14,9 @@ const std::vector<Command> &commands()
          "is the launch service of installation ROOT (default: lwctl's dir\\..) installed?", 0, 1, cmd_status},
         {"remove", "remove [EXE_DIR]",
          "stop and remove the agent's launch service (default EXE_DIR: lwctl's dir)", 0, 1, cmd_remove},
+        {"errtext", "errtext CODE [LANG]",
+         "print the text of a status code or system error code (LANG: language id, default 12 = wanted)",
+         1, 2, cmd_errtext},
     };
     return kCommands;
 }

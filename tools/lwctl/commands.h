@@ -31,4 +31,7 @@ int cmd_install(int argc, char **argv);
 int cmd_status(int argc, char **argv);
 int cmd_remove(int argc, char **argv);
 
+// Message commands.
+int cmd_errtext(int argc, char **argv);
+
 } // namespace lwctl
