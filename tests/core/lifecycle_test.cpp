@@ -94,8 +94,16 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     ::Sleep(100);
     EXPECT_GE(os_millisec_from_start_of_run() - since_start, 90);
 
+    // Shutdown releases the catalog, yet texts stay available: the next request loads it.
+    char before_shutdown[512] = "";
+    os_get_ret_code_string(OS_RC_NOT_EXIST, before_shutdown, OS_LANG_ENGLISH);
+    EXPECT_EQ(std::string(before_shutdown).find("messages file"), std::string::npos)
+        << before_shutdown;
     os_shutdown_yos_ifs();
     os_shutdown_yos_ifs();                  // the second does nothing
+    char after_shutdown[512] = "";
+    os_get_ret_code_string(OS_RC_NOT_EXIST, after_shutdown, OS_LANG_ENGLISH);
+    EXPECT_STREQ(after_shutdown, before_shutdown);
     EXPECT_EQ(os_init_yos_ifs("kernel32.dll"), 0) << "no initialisation after shutdown";
     ASSERT_NE(os_get_module_file_name(module, 1), nullptr);
     EXPECT_STRCASEEQ(module, dll);
