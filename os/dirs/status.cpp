@@ -13,10 +13,27 @@
 
 namespace {
 
+// The runtime's status query, asked in wide characters. Wine's narrow _stat32 looks at the
+// last byte for a trailing separator, so a name ending in a double-byte character with
+// trail byte 0x5C would not be found; the wide query sees characters on every runtime.
+int runtime_stat(const char *path, struct _stat32 *st) noexcept
+{
+    const int chars = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (chars <= 0)
+        return -1;
+    try {
+        std::wstring wide(static_cast<std::size_t>(chars), L'\0');
+        ::MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], chars);
+        return ::_wstat32(wide.c_str(), st);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
 bool stat_mode_has(const char *path, unsigned bit) noexcept
 {
     struct _stat32 st;
-    return ::_stat32(path, &st) == 0 && (st.st_mode & bit) != 0;
+    return runtime_stat(path, &st) == 0 && (st.st_mode & bit) != 0;
 }
 
 // "\\server\share": two leading separators, a server name, one more separator and no other.
@@ -63,7 +80,7 @@ extern "C" int __cdecl os_stat(const char *path, struct _stat32 *status)
     if (path == nullptr || path[0] == '\0' || status == nullptr)
         return -1;
     try {
-        return ::_stat32(osl::dirs::stat_path(path).c_str(), status);
+        return runtime_stat(osl::dirs::stat_path(path).c_str(), status);
     } catch (const std::bad_alloc &) {
         return -1;
     }
