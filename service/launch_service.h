@@ -19,7 +19,7 @@ extern "C" {
 /* ==== Service query ================================================================== */
 
 /* The launch service's names come from the agent configuration file
-   "<agent's exe dir>\..\dat\orv_agent.cfg" (section "Attributes": "ExecutableName",
+   "<agent's exe dir>\\..\\dat\\orv_agent.cfg" (section "Attributes": "ExecutableName",
    "ProductName", "NoPostfix"), read afresh on every call; without it the service is
    "VarnholtAgent". A configuration whose names do not fit 255 characters is refused. */
 
@@ -50,16 +50,16 @@ int WINAPI EncryptStringWithLen(const char *data, int length, char *out, unsigne
    most 255 characters. */
 int WINAPI SetUserRight(const char *user_name, const char *system_name, const char *right_name);
 
-/* Writes "DOMAIN\user" of the account the calling thread runs as (impersonated or not)
+/* Writes "DOMAIN\\user" of the account the calling thread runs as (impersonated or not)
    into out. With out_size too small, out is empty and the last error is 122. */
 int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size);
 
 /* ==== Installation and removal ======================================================= */
 
-/* Installs the launch service: the agent "<exe_dir>\<agent>" -service under the local system
-   account, with automatic start and started now, or with demand start and not started
+/* Installs the launch service, the agent run as "\"<exe_dir>\\<agent>\" -service" under the
+   local system account: automatic start and started now, or demand start and not started
    when bit 0 of flags is set. With a user_name (null or empty: none), the account is first
-   granted SeServiceLogonRight (and SeInteractiveLogonRight), qualified as "DOMAIN\user"
+   granted SeServiceLogonRight (and SeInteractiveLogonRight), qualified as "DOMAIN\\user"
    into user_name_with_domain (512 bytes suffice; required even without an account),
    proven by starting a short-lived validate service under it with the password (scrambled
    by EncryptString, plain text accepted, null for none), and recorded with the password

@@ -151,6 +151,34 @@ TEST_F(ScmSeam, WrongPasswordDeletesValidateServiceAndCreatesNothing)
     EXPECT_EQ(text.find("wrong"), std::string::npos);
 }
 
+SC_HANDLE WINAPI manager_denied(const char *, const char *, DWORD)
+{
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+}
+
+// Without the manager nothing is created; removal still deletes the record first.
+TEST_F(ScmSeam, ManagerNotOpened)
+{
+    const std::string account = current_account();
+    ASSERT_FALSE(account.empty());
+    svc::scm().open_manager = manager_denied;
+
+    char out[512] = "";
+    EXPECT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), account.c_str(), nullptr, out, 0, 0), -1);
+    EXPECT_EQ(std::string(out), account);
+    const std::string text = log();
+    EXPECT_EQ(text.find("\t\tInstallation launch_service log\r\n\r\n\r\n"
+                        "ERROR: OpenSCManager() - failed, error is: "),
+              0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 8), " (0x5)\r\n") << text;
+    EXPECT_FALSE(lwtest::service_exists("Validate" + service_));
+
+    ASSERT_TRUE(svc::WriteServiceAccount(nullptr, service_.c_str(), account.c_str()));
+    EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), -1);
+    EXPECT_FALSE(lwtest::record_exists(service_));
+}
+
 BOOL WINAPI second_start_fails(SC_HANDLE service, DWORD argc, const char **argv)
 {
     if (++g_calls == 1)

@@ -284,6 +284,31 @@ TEST_F(LaunchService, CurrentUserAccountIsProvenAndRecorded)
     }
 }
 
+// A validate service left behind (say by a crashed installer) fails the account step with
+// the system's text; the launch service is not created.
+TEST_F(LaunchService, LeftoverValidateServiceFailsTheAccountStep)
+{
+    const std::string account = current_account();
+    ASSERT_FALSE(account.empty());
+    const std::string service = configure(product_);
+    {
+        osl::ServiceHandle manager = lwtest::open_manager();
+        osl::ServiceHandle leftover{::CreateServiceA(
+            manager.get(), ("Validate" + service).c_str(), nullptr, SERVICE_ALL_ACCESS,
+            SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+            "\"C:\\nowhere.exe\"", nullptr, nullptr, nullptr, nullptr, nullptr)};
+        ASSERT_TRUE(leftover);
+    }
+    char out[512] = "";
+    EXPECT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), account.c_str(), nullptr, out, 0, 0), -1);
+    const std::string text = log();
+    EXPECT_EQ(text.find(std::string(kHeader) + "ERROR: CreateService() with user account- failed, error is: "),
+              0u) << text;
+    EXPECT_NE(text.find(" (0x431)\r\n"), std::string::npos) << text;
+    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_FALSE(lwtest::record_exists(service));
+}
+
 // Removal of a service that is not installed still deletes the record and signals the
 // event (both come first) and reports -1; a directory that does not exist changes nothing.
 TEST_F(LaunchService, RemovalWhenNotInstalled)
