@@ -55,12 +55,12 @@ constexpr uint64_t kFiletimeEpoch1970 = 116444736000000000ULL;  // 100 ns from 1
 constexpr double kMaxCounterDrift = 0.2;                       // seconds
 constexpr size_t kAttribsPathSize = 360;
 
+thread_local bool t_backdoor_faulted = false;    // the handler skipped this thread's access
+
 // Outside a virtual machine `in` is privileged and faults in user mode (Windows reports a
 // privileged instruction, some hypervisors an access violation). Only a fault at our own
 // instruction is taken: it is skipped, so the registers go back unchanged and the caller
 // sees no answer.
-thread_local bool t_backdoor_faulted = false;    // the handler skipped this thread's access
-
 LONG CALLBACK skip_faulting_backdoor(EXCEPTION_POINTERS *info)
 {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
