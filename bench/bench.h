@@ -23,8 +23,21 @@ struct Registrar {
 // Best time in microseconds of fn over `rounds` rounds of `reps` calls each.
 double best_us(const std::function<void()> &fn, int reps, int rounds = 5);
 
+// Best times of two functions measured in alternating rounds, so that a burst of load on
+// the machine hits both alike.
+struct Pair {
+    double ours_us;
+    double theirs_us;
+};
+Pair pair_us(const std::function<void()> &ours, const std::function<void()> &theirs, int reps,
+             int rounds = 7);
+
 // One row: our function against the runtime's on the same work, with their ratio.
 void row(const std::string &ours, double ours_us, const std::string &theirs, double theirs_us);
+
+// The same, timing both with pair_us.
+void row(const std::string &ours, const std::function<void()> &ours_fn, const std::string &theirs,
+         const std::function<void()> &theirs_fn, int reps);
 
 // Keeps results alive so the compiler cannot drop the calls.
 extern volatile unsigned long long g_sink;

@@ -35,6 +35,26 @@ double best_us(const std::function<void()> &fn, int reps, int rounds)
     return best;
 }
 
+Pair pair_us(const std::function<void()> &ours, const std::function<void()> &theirs, int reps,
+             int rounds)
+{
+    Pair best{1e300, 1e300};
+    for (int r = 0; r < rounds; ++r) {
+        const double a = best_us(ours, reps, 1);
+        const double b = best_us(theirs, reps, 1);
+        if (a < best.ours_us) best.ours_us = a;
+        if (b < best.theirs_us) best.theirs_us = b;
+    }
+    return best;
+}
+
+void row(const std::string &ours, const std::function<void()> &ours_fn, const std::string &theirs,
+         const std::function<void()> &theirs_fn, int reps)
+{
+    const Pair p = pair_us(ours_fn, theirs_fn, reps);
+    row(ours, p.ours_us, theirs, p.theirs_us);
+}
+
 void row(const std::string &ours, double ours_us, const std::string &theirs, double theirs_us)
 {
     std::printf("  %-26s %10.1f us   %-12s %10.1f us   ratio %5.2f\n", ours.c_str(), ours_us,

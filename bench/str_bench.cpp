@@ -48,7 +48,6 @@ std::string make_text(bool multibyte)
 
 LW_BENCH("strings, about 1 MB of text, one call each")
 {
-    using lwbench::best_us;
     using lwbench::keep;
     using lwbench::row;
     const bool mb = os_is_dbcs_on() != 0;
@@ -71,37 +70,36 @@ LW_BENCH("strings, about 1 MB of text, one call each")
     const int reps = 5;
 
     if (!mb) {
-        row("os_strchr", best_us([&] { keep(os_strchr(f, '#')); }, reps),
-            "strchr", best_us([&] { keep(std::strchr(f, '#')); }, reps));
-        row("os_strrchr", best_us([&] { keep(os_strrchr(f, '\\')); }, reps),
-            "strrchr", best_us([&] { keep(std::strrchr(f, '\\')); }, reps));
-        row("os_strstr", best_us([&] { keep(os_strstr(f, "\\ab#")); }, reps),
-            "strstr", best_us([&] { keep(std::strstr(f, "\\ab#")); }, reps));
-        row("os_strcmp", best_us([&] { keep(os_strcmp(t, s2)); }, reps),
-            "strcmp", best_us([&] { keep(std::strcmp(t, s2)); }, reps));
-        row("os_stricmp", best_us([&] { keep(os_stricmp(t, up)); }, reps),
-            "_stricmp", best_us([&] { keep(_stricmp(t, up)); }, reps));
-        row("os_get_char_count", best_us([&] { keep(os_get_char_count(t)); }, reps),
-            "strlen", best_us([&] { keep(std::strlen(t)); }, reps));
+        row("os_strchr", [&] { keep(os_strchr(f, '#')); },
+            "strchr", [&] { keep(std::strchr(f, '#')); }, reps);
+        row("os_strrchr", [&] { keep(os_strrchr(f, '\\')); },
+            "strrchr", [&] { keep(std::strrchr(f, '\\')); }, reps);
+        row("os_strstr", [&] { keep(os_strstr(f, "\\ab#")); },
+            "strstr", [&] { keep(std::strstr(f, "\\ab#")); }, reps);
+        row("os_strcmp", [&] { keep(os_strcmp(t, s2)); },
+            "strcmp", [&] { keep(std::strcmp(t, s2)); }, reps);
+        row("os_stricmp", [&] { keep(os_stricmp(t, up)); },
+            "_stricmp", [&] { keep(_stricmp(t, up)); }, reps);
+        row("os_get_char_count", [&] { keep(os_get_char_count(t)); },
+            "strlen", [&] { keep(std::strlen(t)); }, reps);
     } else {
-        row("os_strchr", best_us([&] { keep(os_strchr(f, '#')); }, reps),
-            "_mbschr", best_us([&] { keep(_mbschr(uf, '#')); }, reps));
-        row("os_strrchr", best_us([&] { keep(os_strrchr(f, '\\')); }, reps),
-            "_mbsrchr", best_us([&] { keep(_mbsrchr(uf, '\\')); }, reps));
-        row("os_strstr", best_us([&] { keep(os_strstr(f, "\\ab#")); }, reps),
-            "_mbsstr", best_us([&] { keep(_mbsstr(uf, needle)); }, reps));
-        row("os_strcmp", best_us([&] { keep(os_strcmp(t, s2)); }, reps),
-            "_mbscmp", best_us([&] { keep(_mbscmp(ut, us2)); }, reps));
-        row("os_stricmp", best_us([&] { keep(os_stricmp(t, up)); }, reps),
-            "_mbsicmp", best_us([&] { keep(_mbsicmp(ut, uup)); }, reps));
-        row("os_get_char_count", best_us([&] { keep(os_get_char_count(t)); }, reps),
-            "_mbslen", best_us([&] { keep(_mbslen(ut)); }, reps, 2));
+        row("os_strchr", [&] { keep(os_strchr(f, '#')); },
+            "_mbschr", [&] { keep(_mbschr(uf, '#')); }, reps);
+        row("os_strrchr", [&] { keep(os_strrchr(f, '\\')); },
+            "_mbsrchr", [&] { keep(_mbsrchr(uf, '\\')); }, reps);
+        row("os_strstr", [&] { keep(os_strstr(f, "\\ab#")); },
+            "_mbsstr", [&] { keep(_mbsstr(uf, needle)); }, reps);
+        row("os_strcmp", [&] { keep(os_strcmp(t, s2)); },
+            "_mbscmp", [&] { keep(_mbscmp(ut, us2)); }, reps);
+        row("os_stricmp", [&] { keep(os_stricmp(t, up)); },
+            "_mbsicmp", [&] { keep(_mbsicmp(ut, uup)); }, reps);
+        row("os_get_char_count", [&] { keep(os_get_char_count(t)); },
+            "_mbslen", [&] { keep(_mbslen(ut)); }, 2);
     }
 }
 
 LW_BENCH("numbers, 10000 texts per call")
 {
-    using lwbench::best_us;
     using lwbench::keep;
     using lwbench::row;
     std::vector<std::string> ints, doubles;
@@ -114,26 +112,26 @@ LW_BENCH("numbers, 10000 texts per call")
         std::snprintf(buf, sizeof buf, "%.6f", v / 997.0);
         doubles.push_back(buf);
     }
-    row("os_convert_to_long", best_us([&] {
+    row("os_convert_to_long", [&] {
             for (const std::string &s : ints) {
                 int32_t v;
                 os_convert_to_long(s.c_str(), -1, &v);
                 keep(static_cast<unsigned long long>(v));
             }
-        }, 5),
-        "strtol", best_us([&] {
+        },
+        "strtol", [&] {
             for (const std::string &s : ints)
                 keep(static_cast<unsigned long long>(std::strtol(s.c_str(), nullptr, 10)));
-        }, 5));
-    row("os_convert_to_double", best_us([&] {
+        }, 3);
+    row("os_convert_to_double", [&] {
             for (const std::string &s : doubles) {
                 double v;
                 os_convert_to_double(s.c_str(), -1, &v);
                 keep(static_cast<unsigned long long>(v));
             }
-        }, 5),
-        "strtod", best_us([&] {
+        },
+        "strtod", [&] {
             for (const std::string &s : doubles)
                 keep(static_cast<unsigned long long>(std::strtod(s.c_str(), nullptr)));
-        }, 5));
+        }, 3);
 }
