@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <float.h>
 #include <cstring>
 #include <string>
 
@@ -166,4 +167,19 @@ TEST(ConvertToDouble, BitExact)
     EXPECT_EQ(bits(v), bits(kFail));
     EXPECT_EQ(os_convert_to_double("2.5xyz", 3, &v), kOk);
     EXPECT_EQ(v, 2.5);
+}
+
+// The host program's x87 precision must not change the result: the steps round to double.
+TEST(ConvertToDouble, IndependentOfCallersX87Precision)
+{
+    const unsigned saved = _controlfp(0, 0);
+    _controlfp(_PC_24, _MCW_PC);
+    double v = 0;
+    const int32_t rc = os_convert_to_double("0.3", -1, &v);
+    double tiny = 0;
+    os_convert_to_double("-1e-400", -1, &tiny);
+    _controlfp(saved, _MCW_PC);
+    EXPECT_EQ(rc, kOk);
+    EXPECT_EQ(bits(v), bits(0.30000000000000004));
+    EXPECT_EQ(bits(tiny), bits(-0.0));
 }
