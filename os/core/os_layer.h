@@ -679,6 +679,7 @@ int __cdecl os_FormatParameterizedString(const char *format, char *out, int limi
 
 /* The same with the format loaded from string resource id of module (at most 1023
    characters used; a missing resource formats as the empty text). */
+struct HINSTANCE__;   /* HINSTANCE, HMODULE */
 int __cdecl LoadParameterizedString(struct HINSTANCE__ *module, unsigned int id, char *out,
                                     int limit, ...);
 

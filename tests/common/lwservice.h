@@ -92,6 +92,19 @@ inline bool service_exists(const std::string &name)
     return static_cast<bool>(s);
 }
 
+// A deleted service whose process still runs stays until the process ends (the validate
+// agent ends by itself a moment after its start): polls until the name is gone.
+inline bool wait_until_gone(const std::string &name, DWORD timeout_ms = 10000)
+{
+    for (DWORD waited = 0;; waited += 100) {
+        if (!service_exists(name))
+            return true;
+        if (waited >= timeout_ms)
+            return false;
+        ::Sleep(100);
+    }
+}
+
 // The service's current state, or 0 when it cannot be queried.
 inline DWORD service_state(const std::string &name)
 {

@@ -198,7 +198,7 @@ TEST_F(ScmSeam, FailedStartDeletesTheServiceAndKeepsTheRecord)
     EXPECT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), account.c_str(), nullptr, out, 0, 0), -1);
     EXPECT_EQ(g_calls, 2);
     EXPECT_FALSE(lwtest::service_exists(service_));
-    EXPECT_FALSE(lwtest::service_exists("Validate" + service_));
+    EXPECT_TRUE(lwtest::wait_until_gone("Validate" + service_));
     EXPECT_TRUE(lwtest::record_exists(service_));
     const std::string text = log();
     EXPECT_NE(text.find("LOG MESSAGE: Service installed\r\nERROR: StartService() - failed, error is: "),

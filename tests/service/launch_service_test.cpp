@@ -267,7 +267,7 @@ TEST_F(LaunchService, CurrentUserAccountIsProvenAndRecorded)
             << log();
         EXPECT_EQ(std::string(out), account);
         EXPECT_EQ(log(), std::string(kHeader) + kInstalled + kStarted);
-        EXPECT_FALSE(lwtest::service_exists("Validate" + service));
+        EXPECT_TRUE(lwtest::wait_until_gone("Validate" + service));
         EXPECT_EQ(lwtest::service_config(service).account, "LocalSystem");
         EXPECT_TRUE(lwtest::wait_for_state(service, SERVICE_RUNNING));
 
