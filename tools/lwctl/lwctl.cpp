@@ -1,6 +1,7 @@
 // lwctl: a command-line tool over launchwick.dll, used as an installer uses the library.
 #include "tools/lwctl/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,8 +10,11 @@ namespace {
 void usage(std::FILE *to)
 {
     std::fputs("usage: lwctl COMMAND [ARGS...]\n\ncommands:\n", to);
+    int width = 0;
     for (const lwctl::Command &c : lwctl::commands())
-        std::fprintf(to, "  %-40s %s\n", c.synopsis, c.summary);
+        width = std::max(width, static_cast<int>(std::strlen(c.synopsis)));
+    for (const lwctl::Command &c : lwctl::commands())
+        std::fprintf(to, "  %-*s  %s\n", width, c.synopsis, c.summary);
 }
 
 } // namespace
