@@ -122,7 +122,10 @@ inline std::size_t mbs_len(const char *p) noexcept
 // that cannot be a lead byte always ends a character (a single byte, or a trail byte), so
 // the run of possible lead bytes right before pos starts on a character boundary and pairs
 // up from there: pos starts a character exactly when that run has even length. The run is
-// bounded by `from`, so checking successive candidates stays linear in the text.
+// bounded by `from`, so checking successive candidates stays linear in the text. Only the
+// lead-byte set is used (a lead byte takes any non-zero byte after it), so this holds in
+// every double-byte code page whatever its trail-byte ranges; it is not valid for the
+// char_len rules, where a broken pair is one byte.
 inline bool is_mbs_char_start(const char *from, const char *pos) noexcept
 {
     const auto *lo = reinterpret_cast<const unsigned char *>(from);

@@ -36,16 +36,32 @@ std::string random_text(unsigned &seed, std::size_t len)
     return s;
 }
 
-class MbsWalk : public testing::Test {
+// Each supported double-byte code page in turn (its lead bytes come from the locale; the DBCS
+// flag from the system), and the user's default locale.
+class MbsWalk : public testing::TestWithParam<const char *> {
 protected:
-    void SetUp() override { ASSERT_NE(os_setlocale(LC_ALL, ""), nullptr); }
+    void SetUp() override
+    {
+        if (os_setlocale(LC_ALL, GetParam()) == nullptr)
+            GTEST_SKIP() << "locale " << GetParam() << " not available";
+        if (*GetParam() != '\0') {
+            ASSERT_TRUE(osl::str::g_chars.has_leads) << "the code page's lead bytes are in force";
+        }
+    }
+    void TearDown() override { os_setlocale(LC_ALL, ""); }
 };
 
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(CodePages, MbsWalk, testing::Values("", ".932", ".936", ".949", ".950"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             const char *cp = info.param;
+                             return *cp == '\0' ? std::string("Default") : std::string("Cp") + (cp + 1);
+                         });
+
 // The shortcut that checks search candidates agrees with a walk from the start, from any
 // known character start.
-TEST_F(MbsWalk, CharStartShortcutAgreesWithWalk)
+TEST_P(MbsWalk, CharStartShortcutAgreesWithWalk)
 {
     unsigned seed = 42;
     for (int round = 0; round < 300; ++round) {
@@ -62,7 +78,7 @@ TEST_F(MbsWalk, CharStartShortcutAgreesWithWalk)
 }
 
 // os_strchr, os_strrchr and os_strstr against searches over the walked character starts.
-TEST_F(MbsWalk, SearchesAgreeWithWalk)
+TEST_P(MbsWalk, SearchesAgreeWithWalk)
 {
     unsigned seed = 7;
     const char *const kNeedles[] = {"\\", "|", "a\\", "\\a", "\x95\x5C", "\x5C\x5C", "x"};
