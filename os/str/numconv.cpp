@@ -157,12 +157,13 @@ int32_t read_exponent(Text &t, bool accumulate, bool &negative, uint32_t &exp) n
     return any ? OS_RC_SUCCESS : OS_RC_NOT_A_NUMBER;
 }
 
-// Scales by ten exp times, one step at a time as the result must round: dividing stops
-// once the value is 0, multiplying once it is infinite (nothing changes after either).
+// Scales by ten exp times, one step at a time as the result must round. Either loop stops
+// once the value is 0 or infinite, which no further step changes: a mantissa whose digits
+// overflowed would otherwise be divided up to 2^32 times (tens of seconds) to stay infinite.
 double apply_exponent(double v, bool negative, uint32_t exp) noexcept
 {
     if (negative) {
-        for (uint32_t k = 0; k < exp && v != 0.0; ++k)
+        for (uint32_t k = 0; k < exp && v != 0.0 && !std::isinf(v); ++k)
             v = v / 10.0;
     } else {
         for (uint32_t k = 0; k < exp && !std::isinf(v); ++k)

@@ -1,4 +1,5 @@
 #include "os/core/os_layer.h"
+#include "os/core/win32.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,18 @@ TEST(ConvertToDouble, BitExact)
     EXPECT_EQ(bits(v), bits(kFail));
     EXPECT_EQ(os_convert_to_double("2.5xyz", 3, &v), kOk);
     EXPECT_EQ(v, 2.5);
+}
+
+// Digits that overflowed stay infinite through any number of divisions: the answer comes at
+// once, not after 2^32 steps.
+TEST(ConvertToDouble, InfiniteMantissaFailsAtOnce)
+{
+    const std::string text = std::string(400, '9') + "e-4294967295";
+    double v = 0;
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_EQ(os_convert_to_double(text.c_str(), -1, &v), kRange);
+    EXPECT_LT(::GetTickCount64() - start, 2000u);
+    EXPECT_EQ(bits(v), bits(-DBL_MAX));
 }
 
 // The host program's x87 precision must not change the result: the steps round to double.
