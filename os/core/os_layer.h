@@ -124,7 +124,7 @@ char *__cdecl os_strtok(char *s, const char *delimiters);
 /* First character of s that is one of the characters of set, or null. */
 char *__cdecl os_strpbrk(const char *s, const char *set);
 
-/* Last hit of os_strpbrk, searching again one byte after each hit; null when none. */
+/* Last hit of os_strpbrk, searching again after each hit's character; null when none. */
 char *__cdecl os_strrpbrk(const char *s, const char *set);
 
 /* Bytes of the leading run of s made of characters of set. */

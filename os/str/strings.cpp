@@ -412,7 +412,9 @@ extern "C" char *__cdecl os_strrpbrk(const char *s, const char *set)
         if (hit == nullptr)
             return result;
         result = hit;
-        p = hit + 1;    // one byte on, also after a double-byte hit
+        // On after the whole character: resuming at a double-byte hit's trail byte would
+        // report that byte (a '\\' in code page 932) as a hit of its own.
+        p = hit + mbs_len(hit);
         if (*p == '\0')
             return result;
     }

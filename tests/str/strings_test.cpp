@@ -298,6 +298,15 @@ TEST_F(MultibyteStr, SearchesSkipTrailBytes)
     EXPECT_EQ(at(s1.c_str(), os_strpbrk(s1.c_str(), C.c_str())), 3);
     EXPECT_EQ(at(s1.c_str(), os_strpbrk(s1.c_str(), T.c_str())), 0);
     EXPECT_EQ(at(s1.c_str(), os_strrpbrk(s1.c_str(), C.c_str())), 3);
+    // After a double-byte hit the search goes on after the whole character, never at its
+    // trail byte (which equals c here).
+    const std::string both = T + C;
+    const std::string s6 = T + "x";
+    EXPECT_EQ(at(s6.c_str(), os_strrpbrk(s6.c_str(), both.c_str())), 0);
+    const std::string s7 = T + T + "x" + T;
+    EXPECT_EQ(at(s7.c_str(), os_strrpbrk(s7.c_str(), both.c_str())), 5);
+    const std::string s8 = T + "x" + C;
+    EXPECT_EQ(at(s8.c_str(), os_strrpbrk(s8.c_str(), both.c_str())), 3);
     EXPECT_EQ(os_strspn((T + T + "x").c_str(), T.c_str()), 4u);
     EXPECT_EQ(os_strspn((C + T).c_str(), C.c_str()), 1u);
 
