@@ -430,6 +430,10 @@ int32_t format_record(const char *format, char *out, string_params *rec, unsigne
             } else {
                 sub = rec->texts[r.number - 1];
                 sub_len = static_cast<size_t>(rec->lengths[r.number - 1]);
+                // The character 0 counts one byte in the length but is an empty string:
+                // copied, it would end the text before whatever follows it.
+                if (rec->refs[r.number - 1].kind == ParamKind::Char)
+                    sub_len = std::strlen(sub);
             }
             skip = static_cast<size_t>(r.length);
         } else if (r.type == Reference::Bad) {
