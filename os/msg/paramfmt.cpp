@@ -58,9 +58,12 @@ struct Scan {
 };
 
 // Finds every reference of the format; the last reference of a parameter decides its kind.
+// An unsupported reference anywhere is reported before a conflict or a gap, which are this
+// engine's own refusals.
 Scan scan_format(const char *format)
 {
     Scan s;
+    int conflict = 0;                // first parameter referenced with two argument types
     for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
         const Reference r = parse_reference(p);
         if (r.type == Reference::Bad) {
@@ -72,17 +75,20 @@ Scan scan_format(const char *format)
             s.result = Scan::ParamZero;   // fatal only for the caller-array family
         if (r.type == Reference::Param && r.number > 0) {
             const int i = r.number - 1;
-            if (s.kind[i] != ParamKind::None && arg_class(s.kind[i]) != arg_class(r.kind)) {
-                s.result = Scan::Conflict;
-                s.number = r.number;
-                return s;
-            }
+            if (conflict == 0 && s.kind[i] != ParamKind::None &&
+                arg_class(s.kind[i]) != arg_class(r.kind))
+                conflict = r.number;
             s.kind[i] = r.kind;
             s.ref_len[i] = r.length;
             s.decimals[i] = r.decimals;
             s.count = std::max(s.count, r.number);
         }
         p = os_strchr(p + r.length, '%');
+    }
+    if (conflict != 0) {
+        s.result = Scan::Conflict;
+        s.number = conflict;
+        return s;
     }
     for (int i = 0; i < s.count; ++i) {
         if (s.kind[i] == ParamKind::None) {

@@ -89,6 +89,7 @@ const RejectCase kRejectCases[] = {
     {"UnderscoreDigitNoCode", "%_1", "[Unsupported parameter type: %_1]"},
     {"SkippedParameter", "%1 %3", "[Parameter 2 not referenced]"},
     {"ConflictingTypes", "%_1_ld %1", "[Conflicting references to parameter 1]"},
+    {"UnsupportedAfterConflict", "%_1_ld %1 %d", "[Unsupported parameter type: %d]"},
 };
 
 class ParamFormatReject : public testing::TestWithParam<RejectCase> {};
