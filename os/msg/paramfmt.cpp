@@ -483,8 +483,13 @@ extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *o
     // A record of this call only: on the stack, which spares an allocation per format.
     string_params rec;
     osl::msg::init_record(&rec, args);
-    osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+    const int32_t rc =
+        osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
     osl::msg::release_texts(&rec);
+    // Out of memory for the work copy leaves the buffer as the caller passed it, which need
+    // not hold a terminator.
+    if (rc == OS_RC_NO_MEMORY)
+        return 0;
     return static_cast<int>(std::strlen(out));
 }
 
