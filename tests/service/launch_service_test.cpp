@@ -125,7 +125,14 @@ TEST_F(LaunchService, NoPostfixUsesTheBareProductName)
     ASSERT_TRUE(lwtest::wait_for_state(service, SERVICE_RUNNING));
     EXPECT_EQ(installed(), 1);
 
+    // Removal tries the bare name only, so that is where the agent must have made it.
+    const std::string event_name = product_ + "_Bare";
+    osl::KernelHandle event{::OpenEventA(SYNCHRONIZE, FALSE, event_name.c_str())};
+    ASSERT_TRUE(event) << event_name;
+    EXPECT_FALSE(event_is_set(event.get()));
+
     EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), 0);
+    EXPECT_TRUE(event_is_set(event.get()));
     EXPECT_FALSE(lwtest::service_exists(service));
 }
 
