@@ -291,6 +291,22 @@ TEST_F(LaunchService, CurrentUserAccountIsProvenAndRecorded)
     }
 }
 
+// Eight hexadecimal digits are the scrambled form of no password at all: nothing to hand
+// the validate service, so nothing is created.
+TEST_F(LaunchService, UndecryptablePasswordCreatesNothing)
+{
+    const std::string account = current_account();
+    ASSERT_FALSE(account.empty());
+    const std::string service = configure(product_);
+    char out[512] = "";
+    EXPECT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), account.c_str(), "0a1b2c3d", out, 0, 0), -1);
+    EXPECT_EQ(log(), std::string(kHeader) + "ERROR: Cann't decrypt password.\r\n");
+    EXPECT_EQ(std::string(out), account);
+    EXPECT_FALSE(lwtest::service_exists("Validate" + service));
+    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_FALSE(lwtest::record_exists(service));
+}
+
 // A validate service left behind (say by a crashed installer) fails the account step with
 // the system's text; the launch service is not created.
 TEST_F(LaunchService, LeftoverValidateServiceFailsTheAccountStep)
