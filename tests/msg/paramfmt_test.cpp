@@ -38,6 +38,8 @@ TEST(ParamFormat, NumbersAndCharacters)
     EXPECT_EQ(fmt("%_1_f|%_2_ld", 100, -1.25, -7L), "-1.250000|-7");
     EXPECT_EQ(fmt("%_1_ldx", 100, 3L), "3x");   // text after the type code is plain text
     EXPECT_EQ(fmt("%_1_.0f", 100, 2.4), "2");
+    // The character 0 is an empty text: it ends nothing that follows it.
+    EXPECT_EQ(fmt("a%_1_cb", 100, 0), "ab");
 }
 
 TEST(ParamFormat, PlaceholdersForUnusableParameters)
@@ -87,6 +89,7 @@ const RejectCase kRejectCases[] = {
     {"UnderscoreDigitNoCode", "%_1", "[Unsupported parameter type: %_1]"},
     {"SkippedParameter", "%1 %3", "[Parameter 2 not referenced]"},
     {"ConflictingTypes", "%_1_ld %1", "[Conflicting references to parameter 1]"},
+    {"UnsupportedAfterConflict", "%_1_ld %1 %d", "[Unsupported parameter type: %d]"},
 };
 
 class ParamFormatReject : public testing::TestWithParam<RejectCase> {};
