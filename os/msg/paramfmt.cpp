@@ -598,7 +598,8 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
                 // of 32 KB or more, and step 3 copies the whole string.
                 total += static_cast<int>(std::strlen(values[i]));
             } else {
-                const int n = osl::msg::convert_number(s.kind[i], s.decimals[i], values[i],
+                // Converted at the first reference, by its own type code and decimals.
+                const int n = osl::msg::convert_number(r.kind, r.decimals, values[i],
                                                        numbers, osl::msg::kWorkSize);
                 values[i] = numbers;
                 numbers += n + 1;
