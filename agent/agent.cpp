@@ -1,7 +1,8 @@
 // oagentservice: the agent as a Windows service.
 //   -service   the launch service: runs until its stop event is set or the service
 //              manager stops it. The event is "Global\<stop event name>", so an
-//              uninstaller in any session finds it.
+//              uninstaller in any session finds it; with "NoPostfix", whose name has no
+//              global form, it is the bare name (the same object in a service's session).
 //   -validate  the validate service: reports running and ends; its start proves the
 //              account it runs under.
 // Names come from the configuration file beside the program's directory, as the library
@@ -56,20 +57,16 @@ DWORD WINAPI control_handler(DWORD control, DWORD, void *, void *)
 }
 
 // The stop event, open to the local system and administrators: a service's default
-// security would let an administrator's uninstaller see it but not set it.
-HANDLE create_stop_event(const char *name) noexcept
+// security would let an administrator's uninstaller see it but not set it. Removal never
+// tries the global form under "NoPostfix", so then the event has the bare name.
+HANDLE create_stop_event(const svc::AgentIdentity &id) noexcept
 {
-    char global_name[svc::kPathSize];
-    if (!svc::format_to(global_name, "Global\\%s", name)) {
-        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return nullptr;
-    }
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
     osl::LocalMem descriptor;
     if (::ConvertStringSecurityDescriptorToSecurityDescriptorA(
             "D:(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1, &sa.lpSecurityDescriptor, nullptr))
         descriptor.reset(sa.lpSecurityDescriptor);
-    return ::CreateEventA(&sa, TRUE, FALSE, global_name);
+    return ::CreateEventA(&sa, TRUE, FALSE, id.no_postfix ? id.stop_event : id.global_stop_event);
 }
 
 void WINAPI service_main(DWORD, char **)
@@ -86,7 +83,7 @@ void WINAPI service_main(DWORD, char **)
     }
 
     report(SERVICE_START_PENDING);
-    g_agent.stop_event.reset(create_stop_event(g_agent.id.stop_event));
+    g_agent.stop_event.reset(create_stop_event(g_agent.id));
     if (!g_agent.stop_event) {
         report(SERVICE_STOPPED, ::GetLastError());
         return;

@@ -15,7 +15,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 ls -l "$build"/bin/{launchwick.dll,lwctl.exe,oagentservice.exe} | awk '{print $5, $NF}'
 
 # A prefix of the demo's own, so the tests' prefixes and services stay apart.
-export LW_WINE_ROOT=$PWD/$build/wine-demo
+export LW_WINE_ROOT=$(cd "$build" && pwd)/wine-demo     # LW_BUILD_DIR may be absolute
 wrun() { tools/winerun.sh en "$@"; }
 wrun "$build/bin/lwctl.exe" help >/dev/null     # creates the prefix on first use
 

@@ -58,9 +58,12 @@ struct Scan {
 };
 
 // Finds every reference of the format; the last reference of a parameter decides its kind.
+// An unsupported reference anywhere is reported before a conflict or a gap, which are this
+// engine's own refusals.
 Scan scan_format(const char *format)
 {
     Scan s;
+    int conflict = 0;                // first parameter referenced with two argument types
     for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
         const Reference r = parse_reference(p);
         if (r.type == Reference::Bad) {
@@ -72,17 +75,20 @@ Scan scan_format(const char *format)
             s.result = Scan::ParamZero;   // fatal only for the caller-array family
         if (r.type == Reference::Param && r.number > 0) {
             const int i = r.number - 1;
-            if (s.kind[i] != ParamKind::None && arg_class(s.kind[i]) != arg_class(r.kind)) {
-                s.result = Scan::Conflict;
-                s.number = r.number;
-                return s;
-            }
+            if (conflict == 0 && s.kind[i] != ParamKind::None &&
+                arg_class(s.kind[i]) != arg_class(r.kind))
+                conflict = r.number;
             s.kind[i] = r.kind;
             s.ref_len[i] = r.length;
             s.decimals[i] = r.decimals;
             s.count = std::max(s.count, r.number);
         }
         p = os_strchr(p + r.length, '%');
+    }
+    if (conflict != 0) {
+        s.result = Scan::Conflict;
+        s.number = conflict;
+        return s;
     }
     for (int i = 0; i < s.count; ++i) {
         if (s.kind[i] == ParamKind::None) {
@@ -430,6 +436,10 @@ int32_t format_record(const char *format, char *out, string_params *rec, unsigne
             } else {
                 sub = rec->texts[r.number - 1];
                 sub_len = static_cast<size_t>(rec->lengths[r.number - 1]);
+                // The character 0 counts one byte in the length but is an empty string:
+                // copied, it would end the text before whatever follows it.
+                if (rec->refs[r.number - 1].kind == ParamKind::Char)
+                    sub_len = std::strlen(sub);
             }
             skip = static_cast<size_t>(r.length);
         } else if (r.type == Reference::Bad) {
@@ -473,8 +483,13 @@ extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *o
     // A record of this call only: on the stack, which spares an allocation per format.
     string_params rec;
     osl::msg::init_record(&rec, args);
-    osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+    const int32_t rc =
+        osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
     osl::msg::release_texts(&rec);
+    // Out of memory for the work copy leaves the buffer as the caller passed it, which need
+    // not hold a terminator.
+    if (rc == OS_RC_NO_MEMORY)
+        return 0;
     return static_cast<int>(std::strlen(out));
 }
 
@@ -583,7 +598,8 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
                 // of 32 KB or more, and step 3 copies the whole string.
                 total += static_cast<int>(std::strlen(values[i]));
             } else {
-                const int n = osl::msg::convert_number(s.kind[i], s.decimals[i], values[i],
+                // Converted at the first reference, by its own type code and decimals.
+                const int n = osl::msg::convert_number(r.kind, r.decimals, values[i],
                                                        numbers, osl::msg::kWorkSize);
                 values[i] = numbers;
                 numbers += n + 1;

@@ -68,9 +68,15 @@ TEST(RetCodeString, SystemCodes)
     ASSERT_NE(::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                ERROR_FILE_NOT_FOUND, 0, expected, sizeof expected, nullptr), 0u);
     EXPECT_EQ(ret_text(ERROR_FILE_NOT_FOUND, OS_LANG_JAPANESE), expected);
-    const std::string english = ret_text(ERROR_ACCESS_DENIED, OS_LANG_ENGLISH);
-    EXPECT_NE(english, "untouched");
-    EXPECT_FALSE(english.empty());
+    // English asked for on a system of another language is the English text, which Wine
+    // tells apart from the default one in the ja run; on an English system it is the default.
+    char english[512] = "";
+    const DWORD english_id = os_get_os_lang() == OS_LANG_ENGLISH
+                                 ? MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT)
+                                 : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    ASSERT_NE(::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               ERROR_ACCESS_DENIED, english_id, english, sizeof english, nullptr), 0u);
+    EXPECT_EQ(ret_text(ERROR_ACCESS_DENIED, OS_LANG_ENGLISH), english);
     // No system text: the buffer stays as it was.
     EXPECT_EQ(ret_text(0x1FFFFFF, OS_LANG_ENGLISH), "untouched");
     os_get_ret_code_string(OS_RC_SUCCESS, nullptr, 1);

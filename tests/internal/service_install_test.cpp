@@ -296,6 +296,7 @@ TEST_F(StopSignal, FindsTheEventUnderItsDerivedNames)
         {"Session", "", false, "_agent_stop_event", false, 1},
         {"SpacesGlobal", " My Product", false, "_My_Product_agent_stop_event", true, 1},
         {"NoPostfixSession", " My Product", true, "_My_Product", false, 1},
+        {"NoPostfixTriesNoGlobalName", " My Product", true, "_My_Product", true, 0},
         {"NoEvent", "", false, "_other", true, 0},
     };
     for (const Case &c : kCases) {

@@ -38,6 +38,9 @@ TEST(ParamFormat, NumbersAndCharacters)
     EXPECT_EQ(fmt("%_1_f|%_2_ld", 100, -1.25, -7L), "-1.250000|-7");
     EXPECT_EQ(fmt("%_1_ldx", 100, 3L), "3x");   // text after the type code is plain text
     EXPECT_EQ(fmt("%_1_.0f", 100, 2.4), "2");
+    EXPECT_EQ(fmt("%_1_.2f %_1_.4f", 100, 1.5), "1.5000 1.5000");   // the last reference decides
+    // The character 0 is an empty text: it ends nothing that follows it.
+    EXPECT_EQ(fmt("a%_1_cb", 100, 0), "ab");
 }
 
 TEST(ParamFormat, PlaceholdersForUnusableParameters)
@@ -87,6 +90,7 @@ const RejectCase kRejectCases[] = {
     {"UnderscoreDigitNoCode", "%_1", "[Unsupported parameter type: %_1]"},
     {"SkippedParameter", "%1 %3", "[Parameter 2 not referenced]"},
     {"ConflictingTypes", "%_1_ld %1", "[Conflicting references to parameter 1]"},
+    {"UnsupportedAfterConflict", "%_1_ld %1 %d", "[Unsupported parameter type: %d]"},
 };
 
 class ParamFormatReject : public testing::TestWithParam<RejectCase> {};
@@ -249,6 +253,8 @@ TEST(CallerArrays, ThreeStepsGiveTheText)
               "bc-a 42% 2.3 42");
     EXPECT_EQ(run_three_steps("tab\\there %_1_c", 'z'), "tab\there z");
     EXPECT_EQ(run_three_steps("none"), "none");
+    // A number is converted at its first reference, by that reference's decimals.
+    EXPECT_EQ(run_three_steps("%_1_.2f %_1_.4f", 1.5), "1.50 1.50");
     // Longer than a 16-bit size entry can say: the length still counts all of it.
     const std::string big(40000, 'b');
     EXPECT_EQ(run_three_steps("<%1>", big.c_str()), "<" + big + ">");

@@ -125,7 +125,14 @@ TEST_F(LaunchService, NoPostfixUsesTheBareProductName)
     ASSERT_TRUE(lwtest::wait_for_state(service, SERVICE_RUNNING));
     EXPECT_EQ(installed(), 1);
 
+    // Removal tries the bare name only, so that is where the agent must have made it.
+    const std::string event_name = product_ + "_Bare";
+    osl::KernelHandle event{::OpenEventA(SYNCHRONIZE, FALSE, event_name.c_str())};
+    ASSERT_TRUE(event) << event_name;
+    EXPECT_FALSE(event_is_set(event.get()));
+
     EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), 0);
+    EXPECT_TRUE(event_is_set(event.get()));
     EXPECT_FALSE(lwtest::service_exists(service));
 }
 
@@ -282,6 +289,22 @@ TEST_F(LaunchService, CurrentUserAccountIsProvenAndRecorded)
         EXPECT_FALSE(lwtest::record_exists(service));
         EXPECT_FALSE(lwtest::service_exists(service));
     }
+}
+
+// Eight hexadecimal digits are the scrambled form of no password at all: nothing to hand
+// the validate service, so nothing is created.
+TEST_F(LaunchService, UndecryptablePasswordCreatesNothing)
+{
+    const std::string account = current_account();
+    ASSERT_FALSE(account.empty());
+    const std::string service = configure(product_);
+    char out[512] = "";
+    EXPECT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), account.c_str(), "0a1b2c3d", out, 0, 0), -1);
+    EXPECT_EQ(log(), std::string(kHeader) + "ERROR: Cann't decrypt password.\r\n");
+    EXPECT_EQ(std::string(out), account);
+    EXPECT_FALSE(lwtest::service_exists("Validate" + service));
+    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_FALSE(lwtest::record_exists(service));
 }
 
 // A validate service left behind (say by a crashed installer) fails the account step with

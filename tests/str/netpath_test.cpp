@@ -153,6 +153,16 @@ TEST_F(RemoteLocation, OnlyTheFileItself)
               OS_RC_SUCCESS);
     EXPECT_EQ(std::string(location.p), path_);
     EXPECT_NE(location.p, path_.c_str()) << "a copy of its own";
+
+    // The copy takes this system's separators.
+    std::string slashed = path_;
+    for (char &c : slashed)
+        if (c == '\\')
+            c = '/';
+    NetString own;
+    ASSERT_EQ(os_vhnetpath_get_file_remote_location(slashed.c_str(), root_.path().c_str(), &own.p),
+              OS_RC_SUCCESS);
+    EXPECT_EQ(std::string(own.p), path_);
 }
 
 TEST_F(RemoteLocation, MirroredCopyFirst)
