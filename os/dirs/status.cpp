@@ -18,12 +18,14 @@ namespace {
 // trail byte 0x5C would not be found; the wide query sees characters on every runtime.
 int runtime_stat(const char *path, struct _stat32 *st) noexcept
 {
-    const int chars = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    // The code page the narrow file calls use, so both name the same file.
+    const UINT cp = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int chars = ::MultiByteToWideChar(cp, 0, path, -1, nullptr, 0);
     if (chars <= 0)
         return -1;
     try {
         std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-        ::MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], chars);
+        ::MultiByteToWideChar(cp, 0, path, -1, &wide[0], chars);
         return ::_wstat32(wide.c_str(), st);
     } catch (const std::bad_alloc &) {
         return -1;
