@@ -89,6 +89,33 @@ TEST(ConvertToUnsigned, LongAndInt64)
     EXPECT_EQ(os_convert_to_unsigned_int64_t("-5", -1, &q), kNaN);
 }
 
+// Null text is not a number (the result still gets its failure value); a null result
+// pointer has nowhere to go.
+TEST(Convert, NullArguments)
+{
+    int32_t l = 0;
+    uint32_t ul = 0;
+    int64_t q = 0;
+    uint64_t uq = 0;
+    double d = 0;
+    EXPECT_EQ(os_convert_to_long(nullptr, -1, &l), kNaN);
+    EXPECT_EQ(l, INT32_MIN);
+    EXPECT_EQ(os_convert_to_unsigned_long(nullptr, -1, &ul), kNaN);
+    EXPECT_EQ(ul, UINT32_MAX);
+    EXPECT_EQ(os_convert_to_int64_t(nullptr, -1, &q), kNaN);
+    EXPECT_EQ(q, INT64_MAX);
+    EXPECT_EQ(os_convert_to_unsigned_int64_t(nullptr, -1, &uq), kNaN);
+    EXPECT_EQ(uq, UINT64_MAX);
+    EXPECT_EQ(os_convert_to_double(nullptr, -1, &d), kNaN);
+    EXPECT_EQ(bits(d), bits(-DBL_MAX));
+
+    EXPECT_EQ(os_convert_to_long("1", -1, nullptr), OS_RC_INVALID_ARG);
+    EXPECT_EQ(os_convert_to_unsigned_long("1", -1, nullptr), OS_RC_INVALID_ARG);
+    EXPECT_EQ(os_convert_to_int64_t("1", -1, nullptr), OS_RC_INVALID_ARG);
+    EXPECT_EQ(os_convert_to_unsigned_int64_t("1", -1, nullptr), OS_RC_INVALID_ARG);
+    EXPECT_EQ(os_convert_to_double("1", -1, nullptr), OS_RC_INVALID_ARG);
+}
+
 TEST(ConvertToInt64, Cases)
 {
     struct Case {
