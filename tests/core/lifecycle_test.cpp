@@ -1,6 +1,7 @@
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "lwtest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 namespace {
 
 constexpr const char *kChildVar = "LW_LIFECYCLE_CHILD";
-
-double system_seconds()
-{
-    FILETIME ft;
-    ::GetSystemTimeAsFileTime(&ft);
-    const uint64_t t = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    return (t - 116444736000000000ULL) / 1e7;
-}
 
 } // namespace
 
@@ -52,7 +45,7 @@ TEST(LifecycleChild, InitOnceThenShutdown)
         GTEST_SKIP() << "runs in the child of Lifecycle.RunsOnceInAFreshProcess";
 
     // Before start-up there is no base time: the run's milliseconds count from 1970.
-    const uint32_t since_1970 = static_cast<uint32_t>(static_cast<uint64_t>(system_seconds() * 1000));
+    const uint32_t since_1970 = static_cast<uint32_t>(static_cast<uint64_t>(lwtest::system_seconds() * 1000));
     const uint32_t before = static_cast<uint32_t>(os_millisec_from_start_of_run());
     EXPECT_LT(before - since_1970 + 1000u, 2000u) << "within a second of the cut count";
 
@@ -80,7 +73,7 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     const int since_start = os_millisec_from_start_of_run();
     EXPECT_GE(since_start, 0);
     EXPECT_LT(since_start, 5000);
-    EXPECT_NEAR(os_double_gettimeofday(), system_seconds(), 0.2);
+    EXPECT_NEAR(os_double_gettimeofday(), lwtest::system_seconds(), 0.2);
     double prev = os_double_gettimeofday();
     double smallest_step = 1.0;
     for (int i = 0; i < 20000; ++i) {

@@ -1,23 +1,12 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "lwtest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
-
-namespace {
-
-double system_seconds()
-{
-    FILETIME ft;
-    ::GetSystemTimeAsFileTime(&ft);
-    const uint64_t t = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    return (t - 116444736000000000ULL) / 1e7;
-}
-
-} // namespace
 
 // Outside a virtual machine the backdoor instruction faults; detection must swallow that and
 // answer absent, so the clock falls back to the system's.
@@ -31,10 +20,10 @@ TEST(TimeOfDay, AgreesWithSystemClock)
 {
     os_timeval tv{-1, -1};
     EXPECT_EQ(os_gettimeofday(&tv, nullptr), 0);
-    EXPECT_NEAR(tv.tv_sec + tv.tv_usec / 1e6, system_seconds(), 0.5);
+    EXPECT_NEAR(tv.tv_sec + tv.tv_usec / 1e6, lwtest::system_seconds(), 0.5);
     EXPECT_GE(tv.tv_usec, 0);
     EXPECT_LE(tv.tv_usec, 999999);
-    EXPECT_NEAR(os_double_gettimeofday(), system_seconds(), 0.5);
+    EXPECT_NEAR(os_double_gettimeofday(), lwtest::system_seconds(), 0.5);
     EXPECT_EQ(os_gettimeofday(nullptr, nullptr), 0);
 }
 
