@@ -3,8 +3,8 @@
 //              manager stops it. The event is "Global\<stop event name>", so an
 //              uninstaller in any session finds it; with "NoPostfix", whose name has no
 //              global form, it is the bare name (the same object in a service's session).
-//   -validate  the validate service: reports running and ends; its start proves the
-//              account it runs under.
+//   -validate  the validate service: reports running and ends two seconds later; its
+//              start proves the account it runs under.
 // Names come from the configuration file beside the program's directory, as the library
 // derives them.
 #include "os/core/handle.h"
@@ -19,6 +19,8 @@
 namespace {
 
 enum class Mode { service, validate };
+
+constexpr DWORD kValidateLingerMs = 2000;   // how long the validate service stays running
 
 struct Agent {
     Mode mode = Mode::service;
@@ -78,6 +80,9 @@ void WINAPI service_main(DWORD, char **)
         return;
     if (g_agent.mode == Mode::validate) {
         report(SERVICE_RUNNING);
+        // Stay running a moment: Wine's service manager reads the state only after it wakes
+        // from the start, and a service already stopped by then fails the start with 1053.
+        ::Sleep(kValidateLingerMs);
         report(SERVICE_STOPPED);
         return;
     }

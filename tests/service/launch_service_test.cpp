@@ -111,7 +111,7 @@ TEST_F(LaunchService, SpacesInProductNameAndRemovalOfRunningService)
 
     EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), 0);
     EXPECT_TRUE(event_is_set(event.get()));
-    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_TRUE(lwtest::wait_until_gone(service));
     EXPECT_EQ(installed(), 0);
 }
 
@@ -133,7 +133,7 @@ TEST_F(LaunchService, NoPostfixUsesTheBareProductName)
 
     EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), 0);
     EXPECT_TRUE(event_is_set(event.get()));
-    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_TRUE(lwtest::wait_until_gone(service));
 }
 
 // Demand start registers a stopped service (still "installed"); removing a stopped service
@@ -287,7 +287,7 @@ TEST_F(LaunchService, CurrentUserAccountIsProvenAndRecorded)
 
         EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), 0);
         EXPECT_FALSE(lwtest::record_exists(service));
-        EXPECT_FALSE(lwtest::service_exists(service));
+        EXPECT_TRUE(lwtest::wait_until_gone(service));
     }
 }
 
@@ -395,7 +395,7 @@ TEST_F(LaunchService, ProgramInBinActsOnItsOwnInstallation)
     };
     EXPECT_EQ(lwctl("status"), 0u);
     EXPECT_EQ(lwctl("remove"), 0u);
-    EXPECT_FALSE(lwtest::service_exists(service));
+    EXPECT_TRUE(lwtest::wait_until_gone(service));
     EXPECT_EQ(lwctl("status"), 1u);
 }
 
