@@ -12,7 +12,11 @@ have_packages() {
   command -v xvfb-run >/dev/null && command -v xauth >/dev/null &&
   command -v localedef >/dev/null &&
   [ -f /usr/src/googletest/CMakeLists.txt ] &&
-  dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'ok installed'
+  installed wine32:i386 && installed locales
+}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'
 }
 
 # Wine stores file names through the host's locale: without these, double-byte names
