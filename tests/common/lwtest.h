@@ -2,6 +2,7 @@
 // and the system's own clock to check the layer's against.
 #pragma once
 
+#include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
 #include <cstdint>
@@ -18,6 +19,26 @@ inline double system_seconds()
     ::GetSystemTimeAsFileTime(&ft);
     const uint64_t t = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     return (t - 116444736000000000ULL) / 1e7;
+}
+
+// Reads os_double_gettimeofday calls times: the smallest forward step seen, and in
+// *backwards_at the first call that went back in time (-1 when none did).
+inline double smallest_clock_step(int calls, int *backwards_at)
+{
+    *backwards_at = -1;
+    double prev = os_double_gettimeofday();
+    double smallest = 1.0;
+    for (int i = 0; i < calls; ++i) {
+        const double now = os_double_gettimeofday();
+        if (now < prev) {
+            *backwards_at = i;
+            break;
+        }
+        if (now > prev && now - prev < smallest)
+            smallest = now - prev;
+        prev = now;
+    }
+    return smallest;
 }
 
 } // namespace lwtest

@@ -74,15 +74,9 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     EXPECT_GE(since_start, 0);
     EXPECT_LT(since_start, 5000);
     EXPECT_NEAR(os_double_gettimeofday(), lwtest::system_seconds(), 0.2);
-    double prev = os_double_gettimeofday();
-    double smallest_step = 1.0;
-    for (int i = 0; i < 20000; ++i) {
-        const double now = os_double_gettimeofday();
-        ASSERT_GE(now, prev) << "at call " << i;
-        if (now > prev && now - prev < smallest_step)
-            smallest_step = now - prev;
-        prev = now;
-    }
+    int backwards_at = 0;
+    const double smallest_step = lwtest::smallest_clock_step(20000, &backwards_at);
+    ASSERT_EQ(backwards_at, -1) << "the clock went back at that call";
     EXPECT_LT(smallest_step, 0.0001);
     ::Sleep(100);
     EXPECT_GE(os_millisec_from_start_of_run() - since_start, 90);

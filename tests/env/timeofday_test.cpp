@@ -29,15 +29,9 @@ TEST(TimeOfDay, AgreesWithSystemClock)
 
 TEST(TimeOfDay, NeverRunsBackwardsAndResolvesBelowAMillisecond)
 {
-    double prev = os_double_gettimeofday();
-    double smallest_step = 1.0;
-    for (int i = 0; i < 20000; ++i) {
-        const double now = os_double_gettimeofday();
-        ASSERT_GE(now, prev) << "at call " << i;
-        if (now > prev && now - prev < smallest_step)
-            smallest_step = now - prev;
-        prev = now;
-    }
+    int backwards_at = 0;
+    const double smallest_step = lwtest::smallest_clock_step(20000, &backwards_at);
+    ASSERT_EQ(backwards_at, -1) << "the clock went back at that call";
     EXPECT_LT(smallest_step, 0.001);
 }
 
