@@ -70,14 +70,7 @@ void set_module_name(const char *name) noexcept
 {
     if (name == nullptr)
         return;
-    size_t n = 0;
-    for (const char *p = name; *p != '\0';) {
-        const size_t len = osl::str::char_len(p);
-        if (n + len > kModuleNameMax)
-            break;
-        n += len;
-        p += len;
-    }
+    const size_t n = osl::str::fit_chars(name, kModuleNameMax);
     std::memcpy(g_module_name, name, n);
     std::memset(g_module_name + n, 0, kModuleNameBytes - n);
 }

@@ -142,6 +142,21 @@ inline const char *next_char(const char *p) noexcept
     return *p == '\0' ? p : p + char_len(p);
 }
 
+// Bytes of the longest run of whole characters at the start of s that fits max bytes: a
+// cut there never splits a double-byte character.
+inline std::size_t fit_chars(const char *s, std::size_t max) noexcept
+{
+    std::size_t n = 0;
+    for (const char *p = s; *p != '\0';) {
+        const std::size_t len = char_len(p);
+        if (n + len > max)
+            break;
+        n += len;
+        p += len;
+    }
+    return n;
+}
+
 // ---- searching (os_strchr, os_strrchr, os_strstr without the exports' casts) ----------
 
 // First / last character ch of s (a byte, or lead*256+trail), or the first occurrence of
