@@ -448,7 +448,7 @@ int __cdecl os_set_wanted_lang(int lang);
 /* Writes the text of code into text: a layer code (os_rc_is_layer_code) from the catalog
    "yosifs_msg" in language lang (loaded on first use), any other code from the system's
    message table (English for lang 1 on a non-English system, else the user's language).
-   text must hold 512 bytes and, for layer codes, the whole message. Never fails: a missing
+   text must hold 512 bytes; a longer catalog text is cut at a character. Never fails: a missing
    catalog or message gives a text saying so; a system code without a text leaves the buffer
    as it was. Serialized by a process-wide lock; safe before os_init_yos_ifs and after
    os_shutdown_yos_ifs. */

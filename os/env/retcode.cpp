@@ -4,6 +4,7 @@
 
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/str/mbcs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +55,12 @@ void layer_text(int32_t code, char *text, int lang)
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (rc == OS_RC_SUCCESS)
-        std::strcpy(text, msg);
-    else
+    if (rc == OS_RC_SUCCESS) {
+        // Bounded like the system texts: a longer catalog text is cut at a character.
+        const size_t n = osl::str::fit_chars(msg, kSystemTextSize - 1);
+        std::memcpy(text, msg, n);
+        text[n] = '\0';
+    } else
         std::snprintf(text, kSystemTextSize, "Error: Invalid params for ret code: %d",
                       static_cast<int>(code));
     os_format_msg_free(&msg);

@@ -73,4 +73,19 @@ TEST_F(RetCodeCatalog, AfterShutdownEachRequestLoadsAfresh)
     osl::env::retcode_shutdown();
 }
 
+// A catalog line holds at most 510 bytes, but its references grow into placeholders: the
+// text is cut to the caller's 512 bytes rather than written past them.
+TEST_F(RetCodeCatalog, ExpandedTextIsCutToTheBuffer)
+{
+    std::string line = "S=";
+    for (int i = 0; i < 100; ++i)
+        line += "%1 ";
+    write(("#VERS=6.0\n#BASE=s=33554433\n" + line + "\n").c_str());
+    char buf[600];
+    std::memset(buf, '#', sizeof buf);
+    os_get_ret_code_string(OS_RC_SUCCESS, buf, OS_LANG_ENGLISH);
+    EXPECT_EQ(std::strlen(buf), 511u);
+    EXPECT_EQ(buf[512], '#');
+}
+
 } // namespace
