@@ -46,7 +46,7 @@ bool g_initialised = false;                 // between initialisation and shutdo
 
 } // namespace
 
-extern "C" int __cdecl os_init_yos_ifs(const char *module_name)
+extern "C" int __cdecl os_init_yos_ifs(const char *module_name) noexcept
 {
     if (g_ever_initialised.exchange(true))
         return 0;
@@ -60,7 +60,7 @@ extern "C" int __cdecl os_init_yos_ifs(const char *module_name)
     return OS_RC_SUCCESS;
 }
 
-extern "C" void __cdecl os_shutdown_yos_ifs(void)
+extern "C" void __cdecl os_shutdown_yos_ifs(void) noexcept
 {
     osl::ScopedLock<SpinningCriticalSection> hold(g_shutdown_lock);
     if (!g_initialised)

@@ -75,7 +75,7 @@ void put_part(char *out, const Part &part) noexcept
 
 } // namespace
 
-extern "C" int __cdecl os_is_valid_dos_clean_dir(const char *name)
+extern "C" int __cdecl os_is_valid_dos_clean_dir(const char *name) noexcept
 {
     if (name == nullptr)
         return 0;
@@ -106,7 +106,7 @@ extern "C" int __cdecl os_is_valid_dos_clean_dir(const char *name)
     return dot || n <= kDosBaseMax ? 1 : 0;
 }
 
-extern "C" int __cdecl os_is_valid_win32_clean_dir(const char *name)
+extern "C" int __cdecl os_is_valid_win32_clean_dir(const char *name) noexcept
 {
     if (name == nullptr)
         return 0;
@@ -122,7 +122,7 @@ extern "C" int __cdecl os_is_valid_win32_clean_dir(const char *name)
     return 1;
 }
 
-extern "C" int __cdecl os_is_valid_dos_dir_name(const char *path)
+extern "C" int __cdecl os_is_valid_dos_dir_name(const char *path) noexcept
 {
     if (path == nullptr || path[0] == '\0')
         return 0;
@@ -132,7 +132,7 @@ extern "C" int __cdecl os_is_valid_dos_dir_name(const char *path)
     return components_valid(rest, &os_is_valid_dos_clean_dir);
 }
 
-extern "C" int __cdecl os_is_valid_win32_dir_name(const char *path)
+extern "C" int __cdecl os_is_valid_win32_dir_name(const char *path) noexcept
 {
     if (path == nullptr || path[0] == '\0')
         return 0;
@@ -146,17 +146,17 @@ extern "C" int __cdecl os_is_valid_win32_dir_name(const char *path)
     return components_valid(rest, &os_is_valid_win32_clean_dir);
 }
 
-extern "C" int __cdecl os_is_valid_unix_dir_name(const char *)
+extern "C" int __cdecl os_is_valid_unix_dir_name(const char *) noexcept
 {
     return 1;
 }
 
-extern "C" int __cdecl os_is_valid_dir_name(const char *path)
+extern "C" int __cdecl os_is_valid_dir_name(const char *path) noexcept
 {
     return os_is_valid_win32_dir_name(path);
 }
 
-extern "C" int __cdecl os_is_absolute_path_name(const char *path)
+extern "C" int __cdecl os_is_absolute_path_name(const char *path) noexcept
 {
     if (path == nullptr)
         return 0;
@@ -168,12 +168,12 @@ extern "C" int __cdecl os_is_absolute_path_name(const char *path)
     return os_is_char_alpha(path, static_cast<int>(len)) && path[1] == ':' ? 1 : 0;
 }
 
-extern "C" int __cdecl os_is_unc_path(const char *path)
+extern "C" int __cdecl os_is_unc_path(const char *path) noexcept
 {
     return path != nullptr && path[0] == '\\' && path[1] == '\\' ? 1 : 0;
 }
 
-extern "C" char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len)
+extern "C" char *__cdecl os_full_path(char *abs_path, const char *rel_path, int max_len) noexcept
 {
     // A null buffer would make the runtime allocate one that the caller cannot know to free.
     if (abs_path == nullptr || max_len <= 0)
@@ -181,7 +181,7 @@ extern "C" char *__cdecl os_full_path(char *abs_path, const char *rel_path, int 
     return ::_fullpath(abs_path, rel_path, static_cast<size_t>(max_len));
 }
 
-extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext)
+extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *dir, char *fname, char *ext) noexcept
 {
     for (char *out : {drive, dir, fname, ext})
         if (out != nullptr)
@@ -236,7 +236,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
     }
 }
 
-extern "C" int __cdecl os_get_drive_type(const char *path)
+extern "C" int __cdecl os_get_drive_type(const char *path) noexcept
 {
     if (path == nullptr)
         return DRIVE_UNKNOWN;
@@ -244,12 +244,12 @@ extern "C" int __cdecl os_get_drive_type(const char *path)
     return static_cast<int>(::GetDriveTypeA(root));
 }
 
-extern "C" int __cdecl os_is_network_path(const char *path)
+extern "C" int __cdecl os_is_network_path(const char *path) noexcept
 {
     return os_get_drive_type(path) == DRIVE_REMOTE ? 1 : 0;
 }
 
-extern "C" int __cdecl os_is_drive(int letter)
+extern "C" int __cdecl os_is_drive(int letter) noexcept
 {
     char c = static_cast<char>(letter & 0xFF);
     if (c >= 'a' && c <= 'z')

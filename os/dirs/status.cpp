@@ -65,19 +65,19 @@ std::string osl::dirs::stat_path(const char *path)
     return copy;
 }
 
-extern "C" int __cdecl os_is_file_exist(const char *name)
+extern "C" int __cdecl os_is_file_exist(const char *name) noexcept
 {
     return name != nullptr && stat_mode_has(name, _S_IFREG) ? 1 : 0;
 }
 
-extern "C" int __cdecl os_is_file_mode(const char *name, int mode)
+extern "C" int __cdecl os_is_file_mode(const char *name, int mode) noexcept
 {
     if (!os_is_file_exist(name))
         return 0;
     return mode == 0 || ::_access(name, mode) == 0 ? 1 : 0;
 }
 
-extern "C" int __cdecl os_stat(const char *path, struct _stat32 *status)
+extern "C" int __cdecl os_stat(const char *path, struct _stat32 *status) noexcept
 {
     if (path == nullptr || path[0] == '\0' || status == nullptr)
         return -1;
@@ -88,14 +88,14 @@ extern "C" int __cdecl os_stat(const char *path, struct _stat32 *status)
     }
 }
 
-extern "C" int __cdecl os_is_dir_exist(const char *path)
+extern "C" int __cdecl os_is_dir_exist(const char *path) noexcept
 {
     struct _stat32 st;
     return path != nullptr && path[0] != '\0' && os_stat(path, &st) == 0
            && (st.st_mode & _S_IFDIR) != 0 ? 1 : 0;
 }
 
-extern "C" int __cdecl os_is_dir_mode(const char *path, int mode)
+extern "C" int __cdecl os_is_dir_mode(const char *path, int mode) noexcept
 {
     if (!os_is_dir_exist(path))
         return 0;

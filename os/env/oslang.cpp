@@ -48,7 +48,7 @@ int lang_from_langid(uint16_t langid) noexcept
 
 } // namespace osl::env
 
-extern "C" int __cdecl os_get_os_lang(void)
+extern "C" int __cdecl os_get_os_lang(void) noexcept
 {
     return osl::env::lang_from_langid(::GetSystemDefaultLangID());
 }

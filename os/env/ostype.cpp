@@ -88,12 +88,12 @@ Detection classify_version(const VersionRecord &v) noexcept
 using osl::env::kOsTypes;
 using osl::env::kTypeCount;
 
-extern "C" const char *__cdecl os_get_os_str_from_type(unsigned type)
+extern "C" const char *__cdecl os_get_os_str_from_type(unsigned type) noexcept
 {
     return type < kTypeCount ? kOsTypes[type].name : nullptr;
 }
 
-extern "C" unsigned __cdecl os_get_os_type_from_str(const char *name)
+extern "C" unsigned __cdecl os_get_os_type_from_str(const char *name) noexcept
 {
     if (name == nullptr || *name == '\0')
         return OS_TYPE_UNKNOWN;
@@ -103,7 +103,7 @@ extern "C" unsigned __cdecl os_get_os_type_from_str(const char *name)
     return OS_TYPE_UNKNOWN;
 }
 
-extern "C" int __cdecl os_is_sub_type(unsigned type, unsigned family)
+extern "C" int __cdecl os_is_sub_type(unsigned type, unsigned family) noexcept
 {
     if (type == 0 || type >= kTypeCount || family >= kTypeCount)
         return 0;
@@ -111,7 +111,7 @@ extern "C" int __cdecl os_is_sub_type(unsigned type, unsigned family)
     return (mask & kOsTypes[family].mask) == mask ? 1 : 0;
 }
 
-extern "C" unsigned __cdecl os_get_current_os_type(void)
+extern "C" unsigned __cdecl os_get_current_os_type(void) noexcept
 {
     using namespace osl::env;
     if (g_current_type != 0)
@@ -140,7 +140,7 @@ extern "C" unsigned __cdecl os_get_current_os_type(void)
     return g_current_type;
 }
 
-extern "C" const char *__cdecl os_get_current_os_version(void)
+extern "C" const char *__cdecl os_get_current_os_version(void) noexcept
 {
     if (osl::env::g_current_version[0] == '\0')
         os_get_current_os_type();

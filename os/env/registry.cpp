@@ -105,7 +105,7 @@ int32_t read_value(HKEY root, const char *sub_key, const char *value_name, char 
 } // namespace
 
 extern "C" int32_t __cdecl os_get_registry_value_by_key(HKEY root, const char *sub_key,
-                                                       const char *value_name, char *buf, int size)
+                                                       const char *value_name, char *buf, int size) noexcept
 {
     if (buf == nullptr || size <= 0)
         return OS_RC_INVALID_ARG;
@@ -116,7 +116,7 @@ extern "C" int32_t __cdecl os_get_registry_value_by_key(HKEY root, const char *s
     return rc;
 }
 
-extern "C" int32_t __cdecl os_get_registry_value_by_full_path(const char *full_path, char *buf, int size)
+extern "C" int32_t __cdecl os_get_registry_value_by_full_path(const char *full_path, char *buf, int size) noexcept
 {
     if (buf == nullptr || size <= 0)
         return OS_RC_INVALID_ARG;
@@ -150,7 +150,7 @@ extern "C" int32_t __cdecl os_get_registry_value_by_full_path(const char *full_p
 
 extern "C" int32_t __cdecl os_set_registry_value_by_key(HKEY root, const char *sub_key,
                                                        const char *value_name, const void *data,
-                                                       int size, unsigned type)
+                                                       int size, unsigned type) noexcept
 {
     if (data == nullptr || size <= 0)
         return OS_RC_INVALID_ARG;
@@ -169,7 +169,7 @@ extern "C" int32_t __cdecl os_set_registry_value_by_key(HKEY root, const char *s
     return OS_RC_SUCCESS;
 }
 
-extern "C" int32_t __cdecl os_delete_registry_key(HKEY root, const char *sub_key)
+extern "C" int32_t __cdecl os_delete_registry_key(HKEY root, const char *sub_key) noexcept
 {
     const LONG rc = ::RegDeleteKeyA(root, sub_key);
     return rc == ERROR_SUCCESS ? OS_RC_SUCCESS : status_for(rc, OS_RC_REG_CREATE);

@@ -101,7 +101,7 @@ void retcode_set_catalog(const char *name) noexcept
 
 } // namespace osl::env
 
-extern "C" void __cdecl os_get_ret_code_string(int code, char *text, int lang)
+extern "C" void __cdecl os_get_ret_code_string(int code, char *text, int lang) noexcept
 {
     if (text == nullptr)
         return;
@@ -112,7 +112,7 @@ extern "C" void __cdecl os_get_ret_code_string(int code, char *text, int lang)
         osl::env::system_text(code, text, lang);
 }
 
-extern "C" void __cdecl os_free_cmdline_argc_argv(int *count, char ***vector)
+extern "C" void __cdecl os_free_cmdline_argc_argv(int *count, char ***vector) noexcept
 {
     if (count == nullptr)
         return;
@@ -128,52 +128,52 @@ extern "C" void __cdecl os_free_cmdline_argc_argv(int *count, char ***vector)
     *vector = nullptr;
 }
 
-extern "C" void __cdecl os_free_cmdline_argv(int count, char ***vector)
+extern "C" void __cdecl os_free_cmdline_argv(int count, char ***vector) noexcept
 {
     os_free_cmdline_argc_argv(&count, vector);
 }
 
-extern "C" char *__cdecl os_asctime(const struct tm *t)
+extern "C" char *__cdecl os_asctime(const struct tm *t) noexcept
 {
     return std::asctime(t);
 }
 
-extern "C" char *__cdecl os_ctime32(const __time32_t *t)
+extern "C" char *__cdecl os_ctime32(const __time32_t *t) noexcept
 {
     return _ctime32(t);
 }
 
-extern "C" char *__cdecl os_ctime64(const __time64_t *t)
+extern "C" char *__cdecl os_ctime64(const __time64_t *t) noexcept
 {
     return _ctime64(t);
 }
 
-extern "C" struct tm *__cdecl os_gmtime32(const __time32_t *t)
+extern "C" struct tm *__cdecl os_gmtime32(const __time32_t *t) noexcept
 {
     return _gmtime32(t);
 }
 
-extern "C" struct tm *__cdecl os_gmtime64(const __time64_t *t)
+extern "C" struct tm *__cdecl os_gmtime64(const __time64_t *t) noexcept
 {
     return _gmtime64(t);
 }
 
-extern "C" struct tm *__cdecl os_localtime32(const __time32_t *t)
+extern "C" struct tm *__cdecl os_localtime32(const __time32_t *t) noexcept
 {
     return _localtime32(t);
 }
 
-extern "C" struct tm *__cdecl os_localtime64(const __time64_t *t)
+extern "C" struct tm *__cdecl os_localtime64(const __time64_t *t) noexcept
 {
     return _localtime64(t);
 }
 
-extern "C" void __cdecl os_srand(unsigned seed)
+extern "C" void __cdecl os_srand(unsigned seed) noexcept
 {
     std::srand(seed);
 }
 
-extern "C" int __cdecl os_rand(void)
+extern "C" int __cdecl os_rand(void) noexcept
 {
     return std::rand();
 }

@@ -273,7 +273,7 @@ double coarse_clock() noexcept
 
 } // namespace osl::env
 
-extern "C" double __cdecl os_double_gettimeofday(void)
+extern "C" double __cdecl os_double_gettimeofday(void) noexcept
 {
     osl::env::TimeState &s = osl::env::time_state();
     if (s.switch_consulted == 0) {
@@ -304,7 +304,7 @@ extern "C" double __cdecl os_double_gettimeofday(void)
     return t;
 }
 
-extern "C" int __cdecl os_gettimeofday(os_timeval *tv, void *tz)
+extern "C" int __cdecl os_gettimeofday(os_timeval *tv, void *tz) noexcept
 {
     (void)tz;
     if (tv == nullptr)
@@ -328,14 +328,14 @@ extern "C" int __cdecl os_gettimeofday(os_timeval *tv, void *tz)
     return 0;
 }
 
-extern "C" int __cdecl os_millisec_from_start_of_run(void)
+extern "C" int __cdecl os_millisec_from_start_of_run(void) noexcept
 {
     const double ms = (os_double_gettimeofday() - osl::env::time_state().base_time) * 1000.0 + 0.5;
     // Cut to 32 bits: before start-up this counts from 1970, far beyond an int.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(ms)));
 }
 
-extern "C" void __cdecl os_set_time_zoon_accordingly(void)
+extern "C" void __cdecl os_set_time_zoon_accordingly(void) noexcept
 {
     if (std::getenv("TZ") == nullptr)
         return;
@@ -361,7 +361,7 @@ extern "C" void __cdecl os_set_time_zoon_accordingly(void)
     _tzset();
 }
 
-extern "C" int __cdecl os_vmw_is_supported(void)
+extern "C" int __cdecl os_vmw_is_supported(void) noexcept
 {
     return osl::env::vmw_decision();
 }

@@ -72,7 +72,7 @@ int wanted_lang_setting() noexcept
 
 } // namespace osl::env
 
-extern "C" int __cdecl os_get_wanted_lang(const char *)
+extern "C" int __cdecl os_get_wanted_lang(const char *) noexcept
 {
     int lang = osl::env::g_wanted.load();
     if (lang != -1)
@@ -87,7 +87,7 @@ extern "C" int __cdecl os_get_wanted_lang(const char *)
     return lang;
 }
 
-extern "C" int __cdecl os_set_wanted_lang(int lang)
+extern "C" int __cdecl os_set_wanted_lang(int lang) noexcept
 {
     if (lang != OS_LANG_ENGLISH && (lang < OS_LANG_JAPANESE || lang > OS_LANG_SPANISH))
         return 0;

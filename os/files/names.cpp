@@ -84,12 +84,12 @@ const char *module_name() noexcept
 
 using namespace osl::files;
 
-extern "C" uint32_t __cdecl os_get_working_dir(char *out)
+extern "C" uint32_t __cdecl os_get_working_dir(char *out) noexcept
 {
     return out != nullptr ? ::GetCurrentDirectoryA(kPathBytes, out) : 0;
 }
 
-extern "C" int __cdecl os_set_working_dir(const char *dir)
+extern "C" int __cdecl os_set_working_dir(const char *dir) noexcept
 {
     if (!os_is_valid_dir_name(dir))
         return 0;
@@ -102,14 +102,14 @@ extern "C" int __cdecl os_set_working_dir(const char *dir)
     return n != 0 && n < kPathBytes && ::lstrcmpiA(now, dir) == 0 ? 1 : 0;
 }
 
-extern "C" char *__cdecl os_get_dir_name(const char *path, char *out)
+extern "C" char *__cdecl os_get_dir_name(const char *path, char *out) noexcept
 {
     if (path == nullptr || out == nullptr)
         return nullptr;
     return dir_name(path, out, '\\', true);
 }
 
-extern "C" char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type)
+extern "C" char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int type) noexcept
 {
     if (path == nullptr || out == nullptr)
         return nullptr;
@@ -117,17 +117,17 @@ extern "C" char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int 
                     os_is_sub_type(static_cast<unsigned>(type), kWindowsFamily) != 0);
 }
 
-extern "C" char *__cdecl os_extract_file_name(const char *path)
+extern "C" char *__cdecl os_extract_file_name(const char *path) noexcept
 {
     return path != nullptr ? file_name(path, '\\') : nullptr;
 }
 
-extern "C" char *__cdecl os_extract_file_name_by_os(const char *path, int type)
+extern "C" char *__cdecl os_extract_file_name_by_os(const char *path, int type) noexcept
 {
     return path != nullptr ? file_name(path, separator_of(type)) : nullptr;
 }
 
-extern "C" char *__cdecl os_get_module_dir_name(char *out)
+extern "C" char *__cdecl os_get_module_dir_name(char *out) noexcept
 {
     if (out == nullptr)
         return nullptr;
@@ -141,7 +141,7 @@ extern "C" char *__cdecl os_get_module_dir_name(char *out)
     return os_get_dir_name(path, out);
 }
 
-extern "C" char *__cdecl os_get_module_file_name(char *out, int full)
+extern "C" char *__cdecl os_get_module_file_name(char *out, int full) noexcept
 {
     if (out == nullptr)
         return nullptr;
@@ -152,7 +152,7 @@ extern "C" char *__cdecl os_get_module_file_name(char *out, int full)
     return full != 0 ? out : os_extract_file_name(out);
 }
 
-extern "C" int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int out_len)
+extern "C" int __cdecl os_get_my_module_dir_name(const char *module_name, char *out, int out_len) noexcept
 {
     if (out == nullptr || out_len <= 0)
         return -1;

@@ -334,7 +334,7 @@ int32_t lookup_message(const MsgCatalog *cat, int32_t id, const char *name, cons
 } // namespace osl::msg
 
 extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,
-                                        int lang)
+                                        int lang) noexcept
 {
     using namespace osl::msg;
     if (handle == nullptr || name == nullptr)
@@ -390,7 +390,7 @@ extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, 
     return OS_RC_SUCCESS;
 }
 
-extern "C" int32_t __cdecl os_free_msgs(msg_catalog **handle)
+extern "C" int32_t __cdecl os_free_msgs(msg_catalog **handle) noexcept
 {
     if (handle == nullptr)
         return OS_RC_INVALID_ARG;

@@ -99,7 +99,7 @@ void decode_escapes(const char *src, char *dst) noexcept
 
 } // namespace osl::msg
 
-extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size)
+extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) noexcept
 {
     if (dst == nullptr)
         return;
@@ -142,7 +142,7 @@ extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst,
     dst[o] = '\0';
 }
 
-extern "C" void __cdecl os_ascii2binary(const char *src, char *dst)
+extern "C" void __cdecl os_ascii2binary(const char *src, char *dst) noexcept
 {
     if (src == nullptr || dst == nullptr)
         return;

@@ -42,7 +42,7 @@ int32_t format_into(msg_catalog *cat, int id, const char *name, char **out, va_l
 } // namespace
 
 extern "C" int32_t __cdecl os_vformat_msg(msg_catalog *cat, int id, const char *name, int, int,
-                                          char **out, va_list args)
+                                          char **out, va_list args) noexcept
 {
     if (out != nullptr)
         *out = nullptr;
@@ -66,7 +66,7 @@ extern "C" int32_t __cdecl os_vformat_msg(msg_catalog *cat, int id, const char *
 }
 
 extern "C" int32_t __cdecl os_format_msg(msg_catalog *cat, int id, const char *name, int unused1,
-                                         int unused2, char **out, ...)
+                                         int unused2, char **out, ...) noexcept
 {
     va_list args;
     va_start(args, out);
@@ -75,7 +75,7 @@ extern "C" int32_t __cdecl os_format_msg(msg_catalog *cat, int id, const char *n
     return rc;
 }
 
-extern "C" int32_t __cdecl os_format_msg_free(char **text)
+extern "C" int32_t __cdecl os_format_msg_free(char **text) noexcept
 {
     if (text == nullptr)
         return OS_RC_INVALID_ARG;

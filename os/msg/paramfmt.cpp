@@ -369,7 +369,7 @@ using osl::msg::Reference;
 
 // ---- parameter-record family ------------------------------------------------------------
 
-extern "C" string_params *__cdecl os_InitStringParams(va_list args)
+extern "C" string_params *__cdecl os_InitStringParams(va_list args) noexcept
 {
     auto *rec = static_cast<string_params *>(std::malloc(sizeof(string_params)));
     if (rec != nullptr)
@@ -454,7 +454,7 @@ int32_t format_record(const char *format, char *out, string_params *rec, unsigne
 
 } // namespace osl::msg
 
-extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length)
+extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_params *rec, int *length) noexcept
 {
     if (format == nullptr || rec == nullptr || length == nullptr)
         return OS_RC_INVALID_ARG;
@@ -462,7 +462,7 @@ extern "C" int32_t __cdecl os_ftGetMessageLength(const char *format, string_para
 }
 
 extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string_params *rec,
-                                           unsigned limit)
+                                           unsigned limit) noexcept
 {
     if (rec == nullptr)
         return OS_RC_INVALID_ARG;
@@ -476,7 +476,7 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
 }
 
 extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args,
-                                                     int limit)
+                                                     int limit) noexcept
 {
     if (format == nullptr || out == nullptr)
         return 0;
@@ -493,7 +493,7 @@ extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *o
     return static_cast<int>(std::strlen(out));
 }
 
-extern "C" int __cdecl os_FormatParameterizedString(const char *format, char *out, int limit, ...)
+extern "C" int __cdecl os_FormatParameterizedString(const char *format, char *out, int limit, ...) noexcept
 {
     va_list args;
     va_start(args, limit);
@@ -502,7 +502,7 @@ extern "C" int __cdecl os_FormatParameterizedString(const char *format, char *ou
     return n;
 }
 
-extern "C" int __cdecl LoadParameterizedString(HINSTANCE module, UINT id, char *out, int limit, ...)
+extern "C" int __cdecl LoadParameterizedString(HINSTANCE module, UINT id, char *out, int limit, ...) noexcept
 {
     // A missing resource formats as the empty text.
     char format[1024] = "";
@@ -532,7 +532,7 @@ bool usable(const osl::msg::Scan &s)
 } // namespace
 
 extern "C" int32_t __cdecl os_StartFormatString(const char *format, va_list args, char **values,
-                                                short *lengths, int *count)
+                                                short *lengths, int *count) noexcept
 {
     if (count != nullptr)
         *count = 0;
@@ -575,7 +575,7 @@ extern "C" int32_t __cdecl os_StartFormatString(const char *format, va_list args
 }
 
 extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *format, char *numbers,
-                                                                char **values, short *lengths)
+                                                                char **values, short *lengths) noexcept
 {
     if (format == nullptr || numbers == nullptr || values == nullptr || lengths == nullptr)
         return -1;
@@ -615,7 +615,7 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
 }
 
 extern "C" int32_t __cdecl os_FinishFormatString(const char *format, char **values, short *lengths,
-                                                 char *out)
+                                                 char *out) noexcept
 {
     if (format == nullptr || values == nullptr || lengths == nullptr || out == nullptr)
         return OS_RC_INVALID_ARG;

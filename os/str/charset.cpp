@@ -156,7 +156,7 @@ bool points_to(const char *s, const char *pos, bool want_lead) noexcept
 
 using osl::str::g_chars;
 
-extern "C" char *__cdecl os_setlocale(int category, const char *locale)
+extern "C" char *__cdecl os_setlocale(int category, const char *locale) noexcept
 {
     char *result = std::setlocale(category, locale);
     // The runtime's _mbs functions keep their own code page; make it follow the locale so
@@ -167,16 +167,16 @@ extern "C" char *__cdecl os_setlocale(int category, const char *locale)
     return result;
 }
 
-extern "C" int __cdecl os_is_dbcs_on(void) { return g_chars.dbcs; }
+extern "C" int __cdecl os_is_dbcs_on(void) noexcept { return g_chars.dbcs; }
 
-extern "C" int __cdecl os_get_encoding_method(void) { return g_chars.dbcs != 0 ? 1 : 0; }
+extern "C" int __cdecl os_get_encoding_method(void) noexcept { return g_chars.dbcs != 0 ? 1 : 0; }
 
-extern "C" int __cdecl os_mblen(const char *p, int n)
+extern "C" int __cdecl os_mblen(const char *p, int n) noexcept
 {
     return osl::str::mblen(p, n);
 }
 
-extern "C" int __cdecl os_char_len(const char *p, int n)
+extern "C" int __cdecl os_char_len(const char *p, int n) noexcept
 {
     if (!osl::str::dbcs_on())
         return 1;
@@ -184,7 +184,7 @@ extern "C" int __cdecl os_char_len(const char *p, int n)
     return m > 0 ? m : 1;
 }
 
-extern "C" int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind)
+extern "C" int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind) noexcept
 {
     if (!osl::str::dbcs_on()) {
         if (kind != nullptr)
@@ -197,7 +197,7 @@ extern "C" int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind)
     return m > 0 ? m : 1;
 }
 
-extern "C" int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind)
+extern "C" int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind) noexcept
 {
     if (!osl::str::dbcs_on()) {
         if (kind != nullptr)
@@ -209,17 +209,17 @@ extern "C" int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind)
     return osl::str::mblen(p, n);
 }
 
-extern "C" int __cdecl os_is_point_to_lead_byte(const char *s, const char *pos)
+extern "C" int __cdecl os_is_point_to_lead_byte(const char *s, const char *pos) noexcept
 {
     return osl::str::points_to(s, pos, true) ? -1 : 0;
 }
 
-extern "C" int __cdecl os_is_point_to_trail_byte(const char *s, const char *pos)
+extern "C" int __cdecl os_is_point_to_trail_byte(const char *s, const char *pos) noexcept
 {
     return osl::str::points_to(s, pos, false) ? -1 : 0;
 }
 
-extern "C" int __cdecl os_canbe_trail_byte(int byte)
+extern "C" int __cdecl os_canbe_trail_byte(int byte) noexcept
 {
     const unsigned b = static_cast<unsigned>(byte) & 0xFFu;
     return (b >= 0x40 && b <= 0xFC && b != 0x7F) ? 1 : 0;
@@ -227,7 +227,7 @@ extern "C" int __cdecl os_canbe_trail_byte(int byte)
 
 // The system ANSI code page's lead bytes (IsDBCSLeadByte), not the locale's: these two are
 // the layer's only users of the system test.
-extern "C" char *__cdecl os_csinc(const char *p)
+extern "C" char *__cdecl os_csinc(const char *p) noexcept
 {
     if (p == nullptr)
         return nullptr;
@@ -237,7 +237,7 @@ extern "C" char *__cdecl os_csinc(const char *p)
     return const_cast<char *>(p + 1);
 }
 
-extern "C" char *__cdecl os_csninc(const char *p, unsigned count)
+extern "C" char *__cdecl os_csninc(const char *p, unsigned count) noexcept
 {
     if (p == nullptr)
         return nullptr;

@@ -131,85 +131,85 @@ using namespace osl::str;
 
 // ---- code classifiers -------------------------------------------------------------------
 
-extern "C" int __cdecl os_is_sb_digit(int c)
+extern "C" int __cdecl os_is_sb_digit(int c) noexcept
 {
     c = byte_arg(c);
     return dbcs_on() ? ((mb_classes(c) & kDigit) ? 1 : 0) : std::isdigit(c);
 }
 
-extern "C" int __cdecl os_is_sb_alpha(int c)
+extern "C" int __cdecl os_is_sb_alpha(int c) noexcept
 {
     c = byte_arg(c);
     return dbcs_on() ? ((mb_classes(c) & kAlpha) ? 1 : 0) : std::isalpha(c);
 }
 
-extern "C" int __cdecl os_is_sb_alnum(int c)
+extern "C" int __cdecl os_is_sb_alnum(int c) noexcept
 {
     c = byte_arg(c);
     return dbcs_on() ? ((mb_classes(c) & (kAlpha | kDigit)) ? 1 : 0) : std::isalnum(c);
 }
 
-extern "C" int __cdecl os_is_sb_punct(int c)
+extern "C" int __cdecl os_is_sb_punct(int c) noexcept
 {
     c = byte_arg(c);
     return dbcs_on() ? ((mb_classes(c) & kPunct) ? 1 : 0) : std::ispunct(c);
 }
 
-extern "C" int __cdecl os_is_sb_print(int c)
+extern "C" int __cdecl os_is_sb_print(int c) noexcept
 {
     c = byte_arg(c);
     return dbcs_on() ? ((mb_classes(c) & kPrint) ? 1 : 0) : sb_print(c);
 }
 
-extern "C" int __cdecl os_isspace(int c)
+extern "C" int __cdecl os_isspace(int c) noexcept
 {
     c = byte_arg(c);
     return dbcs_on() ? ((mb_classes(c) & kSpace) ? 1 : 0) : g_chars.space[c & 0xFF];
 }
 
-extern "C" int __cdecl os_is_sb_space(int c)
+extern "C" int __cdecl os_is_sb_space(int c) noexcept
 {
     return g_chars.space[c & 0xFF];     // never switches: the low byte only
 }
 
 // ---- character classifiers -----------------------------------------------------------
 
-extern "C" int __cdecl os_is_char_digit(const char *p, int n)
+extern "C" int __cdecl os_is_char_digit(const char *p, int n) noexcept
 {
     return char_class(p, n, isdigit_fn, kDigit);
 }
 
-extern "C" int __cdecl os_is_char_alpha(const char *p, int n)
+extern "C" int __cdecl os_is_char_alpha(const char *p, int n) noexcept
 {
     return char_class(p, n, isalpha_fn, kAlpha);
 }
 
-extern "C" int __cdecl os_is_char_alnum(const char *p, int n)
+extern "C" int __cdecl os_is_char_alnum(const char *p, int n) noexcept
 {
     return char_class(p, n, isalnum_fn, kAlpha | kDigit);
 }
 
-extern "C" int __cdecl os_is_char_punct(const char *p, int n)
+extern "C" int __cdecl os_is_char_punct(const char *p, int n) noexcept
 {
     return char_class(p, n, ispunct_fn, kPunct);
 }
 
-extern "C" int __cdecl os_is_char_print(const char *p, int n)
+extern "C" int __cdecl os_is_char_print(const char *p, int n) noexcept
 {
     return char_class(p, n, print_fn, kPrint);
 }
 
-extern "C" int __cdecl os_is_char_orv_print(const char *p, int n)
+extern "C" int __cdecl os_is_char_orv_print(const char *p, int n) noexcept
 {
     return char_class(p, n, print_fn, kPrint);
 }
 
-extern "C" int __cdecl os_is_char_space(const char *p, int n)
+extern "C" int __cdecl os_is_char_space(const char *p, int n) noexcept
 {
     return char_class(p, n, isspace_fn, kSpace);   // the runtime's isspace, not the table
 }
 
-extern "C" int __cdecl os_is_char_oracle_id(const char *p, int n)
+extern "C" int __cdecl os_is_char_oracle_id(const char *p, int n) noexcept
 {
     if (n <= 0)
         return 0;
@@ -231,12 +231,12 @@ extern "C" int __cdecl os_is_char_oracle_id(const char *p, int n)
 
 // ---- file-name characters ------------------------------------------------------------
 
-extern "C" int __cdecl os_is_dos_char(int c)
+extern "C" int __cdecl os_is_dos_char(int c) noexcept
 {
     return kDosNames.allowed[c & 0xFF];
 }
 
-extern "C" int __cdecl os_is_win32_char(int c)
+extern "C" int __cdecl os_is_win32_char(int c) noexcept
 {
     return kWin32Names.allowed[c & 0xFF];
 }

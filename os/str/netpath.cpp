@@ -57,7 +57,7 @@ int32_t mirrored(const char *path, int os_type, CString &out) noexcept
 
 } // namespace
 
-extern "C" void __cdecl os_vhnetpath_free_path(char **path)
+extern "C" void __cdecl os_vhnetpath_free_path(char **path) noexcept
 {
     if (path != nullptr && *path != nullptr) {
         std::free(*path);
@@ -65,7 +65,7 @@ extern "C" void __cdecl os_vhnetpath_free_path(char **path)
     }
 }
 
-extern "C" int __cdecl os_vhnetpath_is_path_on_net_dir(const char *path, const char *net_dir)
+extern "C" int __cdecl os_vhnetpath_is_path_on_net_dir(const char *path, const char *net_dir) noexcept
 {
     if (path == nullptr || net_dir == nullptr || path[0] == '\0' || net_dir[0] == '\0')
         return 0;
@@ -76,7 +76,7 @@ extern "C" int __cdecl os_vhnetpath_is_path_on_net_dir(const char *path, const c
 }
 
 extern "C" int32_t __cdecl os_vhnetpath_translate_net_path_to_local_path(const char *path, char **local,
-                                                                          int os_type)
+                                                                          int os_type) noexcept
 {
     if (local == nullptr)
         return OS_RC_INVALID_ARG;
@@ -91,7 +91,7 @@ extern "C" int32_t __cdecl os_vhnetpath_translate_net_path_to_local_path(const c
 }
 
 extern "C" int32_t __cdecl os_vhnetpath_create_net_path(const char *path, const char *root, char **net_path,
-                                                         int os_type)
+                                                         int os_type) noexcept
 {
     if (net_path == nullptr)
         return OS_RC_INVALID_ARG;
@@ -123,7 +123,7 @@ extern "C" int32_t __cdecl os_vhnetpath_create_net_path(const char *path, const 
 }
 
 extern "C" int32_t __cdecl os_vhnetpath_get_file_remote_location(const char *path, const char *root,
-                                                                  char **location)
+                                                                  char **location) noexcept
 {
     if (path == nullptr || root == nullptr || location == nullptr || path[0] == '\0' || root[0] == '\0')
         return OS_RC_INVALID_ARG;

@@ -174,29 +174,29 @@ double apply_exponent(double v, bool negative, uint32_t exp) noexcept
 
 } // namespace
 
-extern "C" int32_t __cdecl os_convert_to_long(const char *text, int len, int32_t *result)
+extern "C" int32_t __cdecl os_convert_to_long(const char *text, int len, int32_t *result) noexcept
 {
     return convert_signed<int32_t>(text, len, result, INT32_MIN);
 }
 
-extern "C" int32_t __cdecl os_convert_to_unsigned_long(const char *text, int len, uint32_t *result)
+extern "C" int32_t __cdecl os_convert_to_unsigned_long(const char *text, int len, uint32_t *result) noexcept
 {
     return convert_unsigned<uint32_t>(text, len, result);
 }
 
-extern "C" int32_t __cdecl os_convert_to_int64_t(const char *text, int len, int64_t *result)
+extern "C" int32_t __cdecl os_convert_to_int64_t(const char *text, int len, int64_t *result) noexcept
 {
     // The failure value is the largest value, not the smallest.
     return convert_signed<int64_t>(text, len, result, INT64_MAX);
 }
 
 extern "C" int32_t __cdecl os_convert_to_unsigned_int64_t(const char *text, int len,
-                                                          uint64_t *result)
+                                                          uint64_t *result) noexcept
 {
     return convert_unsigned<uint64_t>(text, len, result);
 }
 
-extern "C" int32_t __cdecl os_convert_to_double(const char *text, int len, double *result)
+extern "C" int32_t __cdecl os_convert_to_double(const char *text, int len, double *result) noexcept
 {
     if (result == nullptr)
         return OS_RC_INVALID_ARG;

@@ -334,7 +334,7 @@ const char *find_str(const char *s, const char *sub) noexcept
 
 using namespace osl::str;
 
-extern "C" int __cdecl os_strcmp(const char *a, const char *b)
+extern "C" int __cdecl os_strcmp(const char *a, const char *b) noexcept
 {
     if (dbcs_on())
         return mb_compare(ub(a), ub(b), -1, false);
@@ -342,7 +342,7 @@ extern "C" int __cdecl os_strcmp(const char *a, const char *b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-extern "C" int __cdecl os_strncmp(const char *a, const char *b, int n, int /*ignored*/)
+extern "C" int __cdecl os_strncmp(const char *a, const char *b, int n, int /*ignored*/) noexcept
 {
     // A negative n is no limit, as it is for strncmp's size_t.
     if (dbcs_on())
@@ -350,7 +350,7 @@ extern "C" int __cdecl os_strncmp(const char *a, const char *b, int n, int /*ign
     return std::strncmp(a, b, static_cast<std::size_t>(n));
 }
 
-extern "C" int __cdecl os_strnicmp(const char *a, const char *b, int n, int /*ignored*/)
+extern "C" int __cdecl os_strnicmp(const char *a, const char *b, int n, int /*ignored*/) noexcept
 {
     if (n == 0)
         return 0;
@@ -359,7 +359,7 @@ extern "C" int __cdecl os_strnicmp(const char *a, const char *b, int n, int /*ig
     return sb_fold_compare(ub(a), ub(b), n);
 }
 
-extern "C" int __cdecl os_stricmp(const char *a, const char *b)
+extern "C" int __cdecl os_stricmp(const char *a, const char *b) noexcept
 {
     // This one switches on the character-set type, not the DBCS flag: an English system
     // with double-byte support compares with the folding table.
@@ -368,42 +368,42 @@ extern "C" int __cdecl os_stricmp(const char *a, const char *b)
     return sb_fold_compare(ub(a), ub(b), -1);
 }
 
-extern "C" char *__cdecl os_strchr(const char *s, int ch)
+extern "C" char *__cdecl os_strchr(const char *s, int ch) noexcept
 {
     return const_cast<char *>(find_char(s, ch));
 }
 
-extern "C" char *__cdecl os_strrchr(const char *s, int ch)
+extern "C" char *__cdecl os_strrchr(const char *s, int ch) noexcept
 {
     return const_cast<char *>(find_last_char(s, ch));
 }
 
-extern "C" int __cdecl os_reverse_find(const char *s, int ch)
+extern "C" int __cdecl os_reverse_find(const char *s, int ch) noexcept
 {
     const char *hit = find_last_char(s, ch);
     return hit == nullptr ? -1 : static_cast<int>(hit - s);
 }
 
-extern "C" char *__cdecl os_strstr(const char *s, const char *sub)
+extern "C" char *__cdecl os_strstr(const char *s, const char *sub) noexcept
 {
     return const_cast<char *>(find_str(s, sub));
 }
 
-extern "C" char *__cdecl os_strtok(char *s, const char *delims)
+extern "C" char *__cdecl os_strtok(char *s, const char *delims) noexcept
 {
     if (dbcs_on())
         return mb_strtok(s, delims);
     return std::strtok(s, delims);   // the runtime keeps its position per thread
 }
 
-extern "C" char *__cdecl os_strpbrk(const char *s, const char *set)
+extern "C" char *__cdecl os_strpbrk(const char *s, const char *set) noexcept
 {
     if (dbcs_on())
         return mut(mb_strpbrk(ub(s), ub(set)));
     return const_cast<char *>(std::strpbrk(s, set));
 }
 
-extern "C" char *__cdecl os_strrpbrk(const char *s, const char *set)
+extern "C" char *__cdecl os_strrpbrk(const char *s, const char *set) noexcept
 {
     char *result = nullptr;
     const char *p = s;
@@ -420,7 +420,7 @@ extern "C" char *__cdecl os_strrpbrk(const char *s, const char *set)
     }
 }
 
-extern "C" size_t __cdecl os_strspn(const char *s, const char *set)
+extern "C" size_t __cdecl os_strspn(const char *s, const char *set) noexcept
 {
     if (!dbcs_on())
         return std::strspn(s, set);
@@ -433,7 +433,7 @@ extern "C" size_t __cdecl os_strspn(const char *s, const char *set)
     }
 }
 
-extern "C" size_t __cdecl os_get_char_count(const char *s)
+extern "C" size_t __cdecl os_get_char_count(const char *s) noexcept
 {
     if (!dbcs_on())
         return std::strlen(s);
@@ -455,7 +455,7 @@ extern "C" size_t __cdecl os_get_char_count(const char *s)
     }
 }
 
-extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n)
+extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n) noexcept
 {
     if (n == 0)
         return 0;
@@ -481,7 +481,7 @@ extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n
     return count;
 }
 
-extern "C" char *__cdecl os_strncat(char *dst, const char *src, int n, int /*ignored*/)
+extern "C" char *__cdecl os_strncat(char *dst, const char *src, int n, int /*ignored*/) noexcept
 {
     if (!dbcs_on())
         return std::strncat(dst, src, static_cast<size_t>(n));
@@ -491,7 +491,7 @@ extern "C" char *__cdecl os_strncat(char *dst, const char *src, int n, int /*ign
     return dst;
 }
 
-extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ignored*/)
+extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ignored*/) noexcept
 {
     // strncpy pads to n bytes: a negative n taken as a size_t would pad across memory.
     if (n <= 0)
@@ -504,7 +504,7 @@ extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ign
     return dst;
 }
 
-extern "C" char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size)
+extern "C" char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size) noexcept
 {
     if (size == 0)
         return dst;
@@ -514,7 +514,7 @@ extern "C" char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size)
     return dst;
 }
 
-extern "C" int __cdecl os_is_last_char(const char *s, int ch)
+extern "C" int __cdecl os_is_last_char(const char *s, int ch) noexcept
 {
     if (*s == '\0')
         return 0;
@@ -522,7 +522,7 @@ extern "C" int __cdecl os_is_last_char(const char *s, int ch)
     return (hit != nullptr && hit[0] != '\0' && hit[1] == '\0') ? 1 : 0;
 }
 
-extern "C" char *__cdecl os_tolower(char *s)
+extern "C" char *__cdecl os_tolower(char *s) noexcept
 {
     if (s == nullptr)
         return nullptr;
@@ -530,7 +530,7 @@ extern "C" char *__cdecl os_tolower(char *s)
     return s;
 }
 
-extern "C" char *__cdecl os_toupper(char *s)
+extern "C" char *__cdecl os_toupper(char *s) noexcept
 {
     if (s == nullptr)
         return nullptr;
@@ -538,7 +538,7 @@ extern "C" char *__cdecl os_toupper(char *s)
     return s;
 }
 
-extern "C" char *__cdecl os_strstri(const char *s, const char *sub)
+extern "C" char *__cdecl os_strstri(const char *s, const char *sub) noexcept
 {
     const size_t ls = std::strlen(s);
     const size_t lsub = std::strlen(sub);
@@ -568,7 +568,7 @@ extern "C" char *__cdecl os_strstri(const char *s, const char *sub)
     return offset <= ls ? const_cast<char *>(s + offset) : nullptr;
 }
 
-extern "C" char *__cdecl os_strdup(const char *s)
+extern "C" char *__cdecl os_strdup(const char *s) noexcept
 {
     if (s == nullptr)
         return nullptr;
@@ -579,13 +579,13 @@ extern "C" char *__cdecl os_strdup(const char *s)
     return p;
 }
 
-extern "C" void __cdecl os_strdup_free(char *p)
+extern "C" void __cdecl os_strdup_free(char *p) noexcept
 {
     std::free(p);
 }
 
 extern "C" int32_t __cdecl os_replace_str(const char *src, char *dst, const char *find,
-                                          const char *replacement)
+                                          const char *replacement) noexcept
 {
     if (src == nullptr || dst == nullptr || find == nullptr || replacement == nullptr)
         return OS_RC_NULL_ARG;
@@ -607,7 +607,7 @@ extern "C" int32_t __cdecl os_replace_str(const char *src, char *dst, const char
 }
 
 extern "C" void __cdecl os_str_many_to_one(char *dst, unsigned size, const char *const *list,
-                                           const char *separator)
+                                           const char *separator) noexcept
 {
     if (dst == nullptr || size == 0)    // size 0 has no room even for the terminator
         return;

@@ -95,7 +95,7 @@ int32_t replace_twice(const char *src, char *dst, std::size_t scratch_size,
 
 using namespace osl::str;
 
-extern "C" int32_t __cdecl os_is_c_identifier(const char *text, unsigned len)
+extern "C" int32_t __cdecl os_is_c_identifier(const char *text, unsigned len) noexcept
 {
     if (text == nullptr)
         return OS_RC_INVALID_ARG;
@@ -113,7 +113,7 @@ extern "C" int32_t __cdecl os_is_c_identifier(const char *text, unsigned len)
     return OS_RC_SUCCESS;
 }
 
-extern "C" int32_t __cdecl os_is_vh_identifier(const char *text, int len)
+extern "C" int32_t __cdecl os_is_vh_identifier(const char *text, int len) noexcept
 {
     if (text == nullptr)
         return OS_RC_INVALID_ARG;
@@ -128,7 +128,7 @@ extern "C" int32_t __cdecl os_is_vh_identifier(const char *text, int len)
     return OS_RC_SUCCESS;
 }
 
-extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n)
+extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n) noexcept
 {
     if (p == nullptr)
         return nullptr;
@@ -138,14 +138,14 @@ extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n)
     return nullptr;
 }
 
-extern "C" char *__cdecl os_last_non_space(const char *p, unsigned n)
+extern "C" char *__cdecl os_last_non_space(const char *p, unsigned n) noexcept
 {
     if (p == nullptr || n == 0)
         return nullptr;
     return const_cast<char *>(last_non_space(p, n));
 }
 
-extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n)
+extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n) noexcept
 {
     if (p == nullptr || n == 0)
         return nullptr;
@@ -156,7 +156,7 @@ extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n)
     return after >= p + n ? nullptr : const_cast<char *>(after);
 }
 
-extern "C" char *__cdecl os_last_char(const char *p, unsigned n)
+extern "C" char *__cdecl os_last_char(const char *p, unsigned n) noexcept
 {
     if (p == nullptr || n == 0)
         return nullptr;
@@ -168,14 +168,14 @@ extern "C" char *__cdecl os_last_char(const char *p, unsigned n)
     return const_cast<char *>(last);
 }
 
-extern "C" int32_t __cdecl os_many_lines_2_one_line(const char *src, char *dst)
+extern "C" int32_t __cdecl os_many_lines_2_one_line(const char *src, char *dst) noexcept
 {
     if (src == nullptr || dst == nullptr)
         return OS_RC_NULL_ARG;
     return replace_twice(src, dst, 2 * std::strlen(src) + 2, "\r", "\\r", "\n", "\\n");
 }
 
-extern "C" int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst)
+extern "C" int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst) noexcept
 {
     if (src == nullptr || dst == nullptr)
         return OS_RC_NULL_ARG;
@@ -183,7 +183,7 @@ extern "C" int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst)
 }
 
 extern "C" int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
-                                           unsigned dst_size, unsigned *out_len)
+                                           unsigned dst_size, unsigned *out_len) noexcept
 {
     if (src == nullptr || dst == nullptr || out_len == nullptr)
         return OS_RC_INVALID_ARG;
@@ -227,7 +227,7 @@ extern "C" int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, ch
 }
 
 // The historical spelling of the name is part of the interface.
-extern "C" void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type)
+extern "C" void __cdecl os_change_slahses_according_to_os_type(char *path, int os_type) noexcept
 {
     if (path == nullptr)
         return;

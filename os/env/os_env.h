@@ -1,0 +1,197 @@
+/*
+ * launchwick OS layer, system environment: languages, return-code texts, OS
+ * identification, time of day, registry.
+ * Included through os/core/os_layer.h; the conventions are there.
+ */
+#ifndef LAUNCHWICK_OS_ENV_H
+#define LAUNCHWICK_OS_ENV_H
+
+#include <time.h>
+#include <stdint.h>
+
+#include "os/core/os_export.h"
+#include "os/core/os_status.h"
+
+OS_BEGIN_DECLS
+
+/* ==== Wanted language ================================================================ */
+
+/* The language the layer's messages are wanted in (an OS_LANG_ id): decided once per process
+   from the "WantedLanguage" value under HKEY_LOCAL_MACHINE\SOFTWARE\Orvandel, else the
+   operating system's language, until os_set_wanted_lang changes it. ini_name is accepted and
+   not consulted (callers pass "vhrun.ini"). */
+int OS_API os_get_wanted_lang(const char *ini_name) OS_NOTHROW;
+
+/* Makes lang the wanted language and returns 1 when lang is 1 or 3 to 11; otherwise returns 0
+   and changes nothing. Nothing is written to the registry. */
+int OS_API os_set_wanted_lang(int lang) OS_NOTHROW;
+
+/* ==== Return-code texts and small services =========================================== */
+
+/* Writes the text of code into text: a layer code (os_rc_is_layer_code) from the catalog
+   "yosifs_msg" in language lang (loaded on first use), any other code from the system's
+   message table (English for lang 1 on a non-English system, else the user's language).
+   text must hold 512 bytes; a longer catalog text is cut at a character. Never fails: a missing
+   catalog or message gives a text saying so; a system code without a text leaves the buffer
+   as it was. Serialized by a process-wide lock; safe before os_init_yos_ifs and after
+   os_shutdown_yos_ifs. */
+void OS_API os_get_ret_code_string(int code, char *text, int lang) OS_NOTHROW;
+
+/* Releases an argument vector of os_convert_cmdline_to_argv: the first *count entries and
+   the array (all malloc'd), then sets *count to 0 and *vector to null. Null pointers at any
+   level are accepted. */
+void OS_API os_free_cmdline_argc_argv(int *count, char ***vector) OS_NOTHROW;
+
+/* The same with the count passed by value. */
+void OS_API os_free_cmdline_argv(int count, char ***vector) OS_NOTHROW;
+
+/* The runtime's asctime, ctime, gmtime and localtime. Results point into the runtime's
+   per-thread buffers, valid until the thread's next call of the same family; the ctime and
+   time conversions give null for a time the runtime cannot represent. Do not free them. */
+char *OS_API os_asctime(const struct tm *t) OS_NOTHROW;
+char *OS_API os_ctime32(const __time32_t *t) OS_NOTHROW;
+char *OS_API os_ctime64(const __time64_t *t) OS_NOTHROW;
+struct tm *OS_API os_gmtime32(const __time32_t *t) OS_NOTHROW;
+struct tm *OS_API os_gmtime64(const __time64_t *t) OS_NOTHROW;
+struct tm *OS_API os_localtime32(const __time32_t *t) OS_NOTHROW;
+struct tm *OS_API os_localtime64(const __time64_t *t) OS_NOTHROW;
+
+/* The runtime's per-thread pseudo-random sequence: os_srand seeds the calling thread's
+   sequence, os_rand gives its next value, 0 to 32767. An unseeded thread starts from 1. */
+void OS_API os_srand(unsigned seed) OS_NOTHROW;
+int OS_API os_rand(void) OS_NOTHROW;
+
+/* ==== Operating-system language ====================================================== */
+
+/* Language ids of the layer's messages. */
+#define OS_LANG_ENGLISH          1
+#define OS_LANG_REQUEST_OS       2   /* request code: the operating system's language */
+#define OS_LANG_JAPANESE         3
+#define OS_LANG_KOREAN           4
+#define OS_LANG_TRAD_CHINESE     5
+#define OS_LANG_SIMP_CHINESE     6
+#define OS_LANG_FRENCH           7
+#define OS_LANG_GERMAN           8
+#define OS_LANG_ITALIAN          9
+#define OS_LANG_BRAZ_PORTUGUESE 10
+#define OS_LANG_SPANISH         11
+#define OS_LANG_REQUEST_WANTED  12   /* request code: the wanted language */
+
+/* The language id of the system default language identifier; English for any identifier
+   without a message language of its own. Asks the system on every call. */
+int OS_API os_get_os_lang(void) OS_NOTHROW;
+
+/* ==== OS identification ============================================================== */
+
+/* OS type ids: stored and exchanged by callers, so their values never change. Family
+   types (UNIX, WIN32, Windows, All) contain the single systems listed beside them. */
+#define OS_TYPE_UNKNOWN    0
+#define OS_TYPE_WIN16      1
+#define OS_TYPE_WIN95      2
+#define OS_TYPE_WINNT      3
+#define OS_TYPE_OS2        4
+#define OS_TYPE_SOLARIS    5
+#define OS_TYPE_HPUX       6
+#define OS_TYPE_AIX        7
+#define OS_TYPE_UNIX_SV    8
+#define OS_TYPE_OSF1       9
+#define OS_TYPE_SUNOS     10
+#define OS_TYPE_LINUX     11
+#define OS_TYPE_UNIX      12   /* family: types 5 to 11 */
+#define OS_TYPE_WIN32     13   /* family: types 2, 3 and 16 to 23 */
+#define OS_TYPE_WINDOWS   14   /* family: WIN16 and WIN32 */
+#define OS_TYPE_ALL       15   /* family: every single system */
+#define OS_TYPE_WIN98     16
+#define OS_TYPE_WIN2000   17
+#define OS_TYPE_WINXP     18
+#define OS_TYPE_WIN2003   19
+#define OS_TYPE_VISTA     20
+#define OS_TYPE_WIN7      21
+#define OS_TYPE_WIN2008   22
+#define OS_TYPE_WIN2008R2 23
+
+/* The name of an OS type ("Unknown", "WIN32", "Windows 2008 R2", ...), or null above 23.
+   The text is constant. */
+const char *OS_API os_get_os_str_from_type(unsigned type) OS_NOTHROW;
+
+/* The OS type whose name equals name ignoring case; 0 for null, empty or unknown names. */
+unsigned OS_API os_get_os_type_from_str(const char *name) OS_NOTHROW;
+
+/* 1 when type belongs to family (every bit of its mask is in the family's), else 0; 0 for
+   type 0 and for ids above 23. Every type is a sub-type of itself. */
+int OS_API os_is_sub_type(unsigned type, unsigned family) OS_NOTHROW;
+
+/* The OS type of the running Windows system, detected once (13, "WIN32", for systems after
+   Windows 7 / 2008 R2); 0 when the version cannot be read. */
+unsigned OS_API os_get_current_os_type(void) OS_NOTHROW;
+
+/* The running system's "major.minor" version text, such as "6.1"; empty when detection
+   failed. The text is static. */
+const char *OS_API os_get_current_os_version(void) OS_NOTHROW;
+
+/* ==== Time of day ==================================================================== */
+
+/* Seconds and microseconds since 1970, laid out like the POSIX timeval. */
+typedef struct os_timeval {
+    int32_t tv_sec;
+    int32_t tv_usec;   /* 0 to 999999 */
+} os_timeval;
+
+/* The time of day into *tv: from the VMware host when os_vmw_is_supported() is 1, else from
+   os_double_gettimeofday(). tz is ignored; a null tv is left alone. Returns 0; a failed
+   source gives 0 seconds and 0 microseconds. */
+int OS_API os_gettimeofday(os_timeval *tv, void *tz) OS_NOTHROW;
+
+/* Seconds since 1970 with microsecond or finer resolution. Uses the performance counter
+   while it agrees with the coarse clock (system clock or VMware host time) within 0.2 s and
+   abandons it for the process once it does not, or when the registry value
+   HKLM\SOFTWARE\Orvandel\Debug\TickCountOnly is "1". Never less than an earlier counter
+   result. -1 when the coarse clock fails and no earlier result exists. */
+double OS_API os_double_gettimeofday(void) OS_NOTHROW;
+
+/* Milliseconds since os_init_yos_ifs, rounded; before it, milliseconds since 1970 cut to
+   32 bits. */
+int OS_API os_millisec_from_start_of_run(void) OS_NOTHROW;
+
+/* When TZ is set, replaces it with the fixed offset in force now, as "GMT+hh:mm:ss" (hours
+   west of UTC, like TZ itself), so later conversions ignore daylight-saving rules. Does
+   nothing when TZ is not set. The historical spelling is the exported name. */
+void OS_API os_set_time_zoon_accordingly(void) OS_NOTHROW;
+
+/* 1 when the time comes from the VMware host: the backdoor answers and the agent attributes
+   file (config\o_agent_attribs.cfg one or two levels above the layer's module directory)
+   does not set [General] VmWareTimeSupport to "false". Decided once per process. */
+int OS_API os_vmw_is_supported(void) OS_NOTHROW;
+
+/* ==== Registry access ================================================================ */
+
+struct HKEY__;   /* HKEY */
+
+/* Reads value_name of sub_key under root into buf (size bytes) as stored; REG_EXPAND_SZ
+   values are expanded. buf is emptied first and on every failure. OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG (null buf, size <= 0); OS_RC_VALUE_TOO_LONG (does not fit, or expands
+   to nothing); OS_RC_REG_OPEN (key or value unreadable). */
+int32_t OS_API os_get_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
+                                             const char *value_name, char *buf, int size) OS_NOTHROW;
+
+/* The same for a value named "ROOT\\key\\path\\value", ROOT one of HKEY_CLASSES_ROOT,
+   HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_PERFORMANCE_DATA,
+   HKEY_CURRENT_CONFIG, HKEY_DYN_DATA (exact case). A path without a key between root and
+   value is OS_RC_REG_OPEN. */
+int32_t OS_API os_get_registry_value_by_full_path(const char *full_path, char *buf, int size) OS_NOTHROW;
+
+/* Creates sub_key under root (with any missing keys above it) and writes size bytes of data
+   as value_name of type type (string sizes include the terminator). OS_RC_SUCCESS;
+   OS_RC_INVALID_ARG (null data, size <= 0); OS_RC_REG_ACCESS (access denied);
+   OS_RC_REG_CREATE (key not created); OS_RC_REG_WRITE (value not written). */
+int32_t OS_API os_set_registry_value_by_key(struct HKEY__ *root, const char *sub_key,
+                                             const char *value_name, const void *data,
+                                             int size, unsigned type) OS_NOTHROW;
+
+/* Deletes sub_key (which must have no subkeys) under root. OS_RC_SUCCESS;
+   OS_RC_REG_ACCESS (access denied); OS_RC_REG_CREATE otherwise. */
+int32_t OS_API os_delete_registry_key(struct HKEY__ *root, const char *sub_key) OS_NOTHROW;
+
+OS_END_DECLS
+
+#endif /* LAUNCHWICK_OS_ENV_H */
