@@ -4,6 +4,8 @@
 # ko (949), zh (936) or tw (950). Each locale has its own prefix under $LW_WINE_ROOT,
 # created on first use; a prefix's code page is fixed by the environment its wineserver
 # started in, so prefixes are never shared between locales.
+# LW_WINE_DISPLAY=1 runs the program with a display: under a fresh Xvfb (xvfb-run -a), in a
+# prefix of its own (<locale>-x), so a headless prefix never meets a display.
 set -euo pipefail
 
 loc=${1:?usage: winerun.sh LOCALE PROGRAM [ARGS...]}
@@ -17,16 +19,34 @@ case $loc in
   *) echo "winerun.sh: unknown locale '$loc'" >&2; exit 2 ;;
 esac
 
+display=
+if [ "${LW_WINE_DISPLAY:-}" = 1 ]; then
+  if [ -z "${LW_WINE_XVFB:-}" ]; then
+    exec env LW_WINE_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$loc" "$@"
+  fi
+  display=-x
+fi
+
 root=${LW_WINE_ROOT:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
 mkdir -p "$root"
-export WINEPREFIX=$root/$loc
+export WINEPREFIX=$root/$loc$display
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 # Never wait on the .NET or browser-engine installers during prefix creation.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml="}
-unset DISPLAY
+[ -n "$display" ] || unset DISPLAY
 # The locale goes to Wine only: the host need not have it, and bash would warn.
 inloc=(env LC_ALL="$lang" LANG="$lang")
+
+if [ -n "$display" ]; then
+  # Every xvfb-run brings another display, and a wineserver that outlived an earlier run
+  # still talks to that one: one display run of a prefix at a time, each with a wineserver
+  # of its own.
+  exec 8>"$root/$loc$display.run.lock"
+  flock 8
+  "${inloc[@]}" wineserver -k 2>/dev/null || true
+  "${inloc[@]}" wineserver -w
+fi
 
 if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
   (
@@ -37,7 +57,14 @@ if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
       "${inloc[@]}" wineserver -w
       touch "$WINEPREFIX/.lw-ready"
     fi
-  ) 9>"$root/$loc.lock"
+  ) 9>"$root/$loc$display.lock"
+fi
+
+if [ -n "$display" ]; then
+  rc=0
+  "${inloc[@]}" wine "$@" 8>&- || rc=$?
+  "${inloc[@]}" wineserver -k 2>/dev/null || true
+  exit $rc
 fi
 
 exec "${inloc[@]}" wine "$@"
