@@ -97,6 +97,18 @@ int OS_API os_closedir(os_dir *handle) OS_NOTHROW;
    directory while it runs. */
 int OS_API os_is_valuable_dir(const char *path) OS_NOTHROW;
 
+/* ==== Directory creation ============================================================= */
+
+/* Creates path with every missing parent (never a drive root or a server name) and makes
+   it writable. OS_RC_SUCCESS when path is then a writable directory; OS_RC_BAD_DIR_NAME
+   (not a valid directory name, or no backslash: "dir", "C:\\"); OS_RC_DIR_NOT_WRITABLE
+   (still not writable while the disk has space or its space is unknown);
+   OS_RC_DISK_FULL (no free space). */
+int32_t OS_API os_make_path(const char *path) OS_NOTHROW;
+
+/* os_make_path. */
+int32_t OS_API os_mkdir(const char *path) OS_NOTHROW;
+
 /* ==== File and directory status ====================================================== */
 
 struct _stat32;
