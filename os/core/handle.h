@@ -4,6 +4,9 @@
 
 #include "os/core/win32.h"
 
+#include <io.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,6 +66,11 @@ struct FindHandleTraits {       // FindFirstFileA
     static handle_type invalid() { return INVALID_HANDLE_VALUE; }
     static void close(handle_type h) { ::FindClose(h); }
 };
+struct RuntimeFindTraits {      // _findfirst32
+    using handle_type = intptr_t;
+    static handle_type invalid() { return -1; }
+    static void close(handle_type h) { ::_findclose(h); }
+};
 struct KernelHandleTraits {     // events, processes, threads, tokens
     using handle_type = HANDLE;
     static handle_type invalid() { return nullptr; }
@@ -97,6 +105,7 @@ struct VectoredHandlerTraits {  // AddVectoredExceptionHandler
 
 using FileHandle = ScopedHandle<FileHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
+using RuntimeFind = ScopedHandle<RuntimeFindTraits>;
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using ServiceHandle = ScopedHandle<ServiceHandleTraits>;
 using RegKey = ScopedHandle<RegKeyTraits>;

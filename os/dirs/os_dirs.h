@@ -61,6 +61,54 @@ int OS_API os_is_network_path(const char *path) OS_NOTHROW;
 /* 1 when letter (low 8 bits, either case) names a removable, fixed or remote drive. */
 int OS_API os_is_drive(int letter) OS_NOTHROW;
 
+/* ==== Directory enumeration ========================================================== */
+
+/* An open directory read, made by os_opendir and released by os_closedir. */
+typedef struct os_dir os_dir;
+
+/* Opens dir for reading. Returns the handle, or null with *error (when error is not null)
+   set to OS_RC_NOT_DIR (null, empty, missing or not a directory) or OS_RC_NO_MEMORY;
+   *error is not written on success. Release the handle with os_closedir. */
+os_dir *OS_API os_opendir(const char *dir, int *error) OS_NOTHROW;
+
+/* The name of the next entry, "." and ".." included, in the order the system gives them;
+   null at the end, when the search cannot start, or for a null handle. After the end,
+   reads give null until os_rewinddir. The name lives in the handle until the next read or
+   os_closedir. A name of more than 255 bytes is skipped (it cannot be given whole). */
+char *OS_API os_readdir(os_dir *handle) OS_NOTHROW;
+
+/* os_readdir; filter is ignored (may be null). */
+char *OS_API os_readdir_filter(os_dir *handle, const char *filter) OS_NOTHROW;
+
+/* Re-entrant read: copies the next name into entry (256 bytes) and sets *result to entry,
+   or sets *result to null at the end. Returns 0; OS_RC_INVALID_ARG for a null entry or
+   result (a null handle reads as the end). */
+int OS_API os_readdir_ex(os_dir *handle, char *entry, char **result) OS_NOTHROW;
+
+/* The next read starts again from the first entry (any search still open is closed then).
+   Returns handle. */
+os_dir *OS_API os_rewinddir(os_dir *handle) OS_NOTHROW;
+
+/* Closes the search and frees the handle. 0, or -1 for a null handle. */
+int OS_API os_closedir(os_dir *handle) OS_NOTHROW;
+
+/* 1 when path is an existing file, or a directory holding a file that matches *.com,
+   *.exe, *.bat, *.dll or *.sys (case ignored); else 0. Changes the process's working
+   directory while it runs. */
+int OS_API os_is_valuable_dir(const char *path) OS_NOTHROW;
+
+/* ==== Directory creation ============================================================= */
+
+/* Creates path with every missing parent (never a drive root or a server name) and makes
+   it writable. OS_RC_SUCCESS when path is then a writable directory; OS_RC_BAD_DIR_NAME
+   (not a valid directory name, or no backslash: "dir", "C:\\"); OS_RC_DIR_NOT_WRITABLE
+   (still not writable while the disk has space or its space is unknown);
+   OS_RC_DISK_FULL (no free space). */
+int32_t OS_API os_make_path(const char *path) OS_NOTHROW;
+
+/* os_make_path. */
+int32_t OS_API os_mkdir(const char *path) OS_NOTHROW;
+
 /* ==== File and directory status ====================================================== */
 
 struct _stat32;

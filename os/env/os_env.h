@@ -1,6 +1,6 @@
 /*
  * launchwick OS layer, system environment: languages, return-code texts, OS
- * identification, time of day, registry.
+ * identification, time of day, registry, command line and disk space.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_ENV_H
@@ -191,6 +191,20 @@ int32_t OS_API os_set_registry_value_by_key(struct HKEY__ *root, const char *sub
 /* Deletes sub_key (which must have no subkeys) under root. OS_RC_SUCCESS;
    OS_RC_REG_ACCESS (access denied); OS_RC_REG_CREATE otherwise. */
 int32_t OS_API os_delete_registry_key(struct HKEY__ *root, const char *sub_key) OS_NOTHROW;
+
+/* ==== Command line and disk space ==================================================== */
+
+/* Free space of the drive of path (an absolute path with a drive letter, "C:" or longer) in
+   units of 1000 bytes: all free bytes of the drive, not only those the caller's quota
+   allows. More than INT_MAX units give INT_MAX. -1 for a null, relative or UNC path, or a
+   failed query. */
+int OS_API os_get_free_disk_space(const char *path) OS_NOTHROW;
+
+/* The directory of the loaded module module_name (as os_get_my_module_dir_name; null: the
+   executable) in its long form (no 8.3 short names) into out (2048 bytes); the directory
+   unchanged when it has no long form. 0, or -1 when the directory cannot be found or out is
+   null. */
+int OS_API os_get_my_module_long_dir_name(const char *module_name, char *out) OS_NOTHROW;
 
 OS_END_DECLS
 

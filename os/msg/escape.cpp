@@ -97,6 +97,83 @@ void decode_escapes(const char *src, char *dst) noexcept
     }
 }
 
+namespace {
+
+// The letter after the backslash for each escaped byte of the whole-file form, 0 for the
+// bytes that stand for themselves.
+struct FileEscapeTable {
+    char letter[256];
+    constexpr FileEscapeTable() : letter{}
+    {
+        letter[0x00] = '0';
+        letter[0x0A] = 'n';
+        letter[0x0D] = 'r';
+        letter[0x5C] = '\\';
+    }
+};
+
+constexpr FileEscapeTable kFileEscapes;
+
+// The byte a letter after the backslash stands for, -1 for a letter that is no escape.
+int file_unescape(unsigned char letter) noexcept
+{
+    switch (letter) {
+    case '0': return 0x00;
+    case 'n': return 0x0A;
+    case 'r': return 0x0D;
+    case '\\': return 0x5C;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+char *escape_bytes(const unsigned char *src, std::size_t n, char *dst) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = src[i];
+        const char letter = kFileEscapes.letter[b];
+        if (letter == 0) {
+            *dst++ = static_cast<char>(b);
+        } else {
+            *dst++ = '\\';
+            *dst++ = letter;
+        }
+    }
+    return dst;
+}
+
+Unescape unescape_bytes(const char **src, char *dst, std::size_t cap, std::size_t *written) noexcept
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(*src);
+    std::size_t o = 0;
+    Unescape result = Unescape::kFull;
+    while (o < cap) {
+        const unsigned char b = *s;
+        if (b == '\\') {
+            const int decoded = file_unescape(s[1]);
+            if (decoded < 0) {
+                result = Unescape::kMalformed;
+                break;
+            }
+            dst[o++] = static_cast<char>(decoded);
+            s += 2;
+        } else if (b == 0) {
+            result = Unescape::kEnd;
+            break;
+        } else {
+            dst[o++] = static_cast<char>(b);
+            ++s;
+        }
+    }
+    // A full buffer that ends exactly at the terminator is the end too.
+    if (result == Unescape::kFull && *s == 0)
+        result = Unescape::kEnd;
+    *src = reinterpret_cast<const char *>(s);
+    *written = o;
+    return result;
+}
+
 } // namespace osl::msg
 
 extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) noexcept

@@ -41,6 +41,18 @@ inline double smallest_clock_step(int calls, int *backwards_at)
     return smallest;
 }
 
+// A double-byte character of the system's code page whose trail byte is 0x5C ('\\'):
+// 932, 936 and 950 each have one; "" on other code pages.
+inline const char *trail_5c_char()
+{
+    switch (::GetACP()) {
+    case 932: return "\x95\x5C";  // U+8868
+    case 936: return "\x81\x5C";  // U+4E57
+    case 950: return "\xA4\x5C";  // U+4E48
+    default: return "";
+    }
+}
+
 } // namespace lwtest
 
 #define LW_REQUIRE_DBCS()                                                              \

@@ -1,0 +1,170 @@
+#include "os/dirs/dirent.h"
+
+#include "os/core/handle.h"
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+#include "os/dirs/pathwalk.h"
+
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// The handle behind os_dir: one runtime search at a time, and the entry it last gave.
+struct os_dir {
+    char *path = nullptr;           // os_strdup copy of the directory given to os_opendir
+    int restart = 1;                // 1: the next read starts a new search
+    struct _finddata32_t find {};   // the search's current entry
+    osl::RuntimeFind search;        // open from the first read until the end or a rewind
+    char name[256] = "";            // the entry last handed out
+
+    ~os_dir() { os_strdup_free(path); }
+};
+
+namespace {
+
+// "dir\*.*" into pattern (OS_PATH_SIZE bytes); false when it does not fit. A directory that
+// already ends in a separator gets none added (its last character is checked as a
+// character, so a trail byte 0x5C does not count).
+bool search_pattern(const char *dir, char (&pattern)[OS_PATH_SIZE]) noexcept
+{
+    const char *sep = osl::dirs::ends_with(dir, '\\') || osl::dirs::ends_with(dir, '/') ? "" : "\\";
+    const int n = std::snprintf(pattern, sizeof pattern, "%s%s*.*", dir, sep);
+    return n > 0 && static_cast<std::size_t>(n) < sizeof pattern;
+}
+
+// Moves the search one entry on. False at the end, and when a new search cannot start
+// (both are the end of the entries for the reader).
+bool advance(os_dir *d) noexcept
+{
+    if (d->restart) {
+        d->restart = 0;
+        d->search.reset();          // a search left open by os_rewinddir
+        char pattern[OS_PATH_SIZE];
+        if (!search_pattern(d->path, pattern))
+            return false;
+        d->search.reset(::_findfirst32(pattern, &d->find));
+        return static_cast<bool>(d->search);
+    }
+    if (!d->search)
+        return false;               // past the end: nothing more until a rewind
+    if (::_findnext32(d->search.get(), &d->find) != 0) {
+        d->search.reset();          // no more files: the search is done
+        return false;
+    }
+    return true;
+}
+
+// The next entry whose name fits the name buffer whole. The find record holds up to 259
+// bytes, the name buffer 255 and its terminator.
+char *read_entry(os_dir *d) noexcept
+{
+    if (d == nullptr)
+        return nullptr;
+    while (advance(d))
+        if (osl::dirs::take_entry_name(d->find.name, d->name, sizeof d->name))
+            return d->name;
+    return nullptr;
+}
+
+} // namespace
+
+bool osl::dirs::take_entry_name(const char *found, char *name, std::size_t size) noexcept
+{
+    const std::size_t len = std::strlen(found);
+    if (len >= size)
+        return false;
+    std::memcpy(name, found, len + 1);
+    return true;
+}
+
+extern "C" os_dir *__cdecl os_opendir(const char *dir, int *error) noexcept
+{
+    if (!os_is_dir_exist(dir)) {
+        if (error != nullptr)
+            *error = OS_RC_NOT_DIR;
+        return nullptr;
+    }
+    os_dir *d = new (std::nothrow) os_dir;
+    if (d != nullptr)
+        d->path = os_strdup(dir);
+    if (d == nullptr || d->path == nullptr) {
+        delete d;
+        if (error != nullptr)
+            *error = OS_RC_NO_MEMORY;
+        return nullptr;
+    }
+    return d;
+}
+
+extern "C" char *__cdecl os_readdir_filter(os_dir *handle, const char *) noexcept
+{
+    return read_entry(handle);
+}
+
+extern "C" char *__cdecl os_readdir(os_dir *handle) noexcept
+{
+    return read_entry(handle);
+}
+
+extern "C" int __cdecl os_readdir_ex(os_dir *handle, char *entry, char **result) noexcept
+{
+    if (result != nullptr)
+        *result = nullptr;
+    if (entry == nullptr || result == nullptr)
+        return OS_RC_INVALID_ARG;
+    if (read_entry(handle) != nullptr) {
+        std::memcpy(entry, handle->name, sizeof handle->name);
+        *result = entry;
+    }
+    return 0;
+}
+
+extern "C" os_dir *__cdecl os_rewinddir(os_dir *handle) noexcept
+{
+    if (handle != nullptr)
+        handle->restart = 1;
+    return handle;
+}
+
+extern "C" int __cdecl os_closedir(os_dir *handle) noexcept
+{
+    if (handle == nullptr)
+        return -1;
+    delete handle;                  // closes the search and frees the path copy
+    return 0;
+}
+
+extern "C" int __cdecl os_is_valuable_dir(const char *path) noexcept
+{
+    if (path == nullptr)
+        return 0;
+    if (os_is_file_exist(path))
+        return 1;
+    if (!os_is_dir_exist(path))
+        return 0;
+
+    char saved[OS_PATH_SIZE];
+    const uint32_t len = os_get_working_dir(saved);
+    if (len == 0 || len >= sizeof saved)
+        return 0;                   // could not be changed back
+    const int changed = os_set_working_dir(path);
+    int answer = 0;
+    if (changed) {
+        static const char *const kPatterns[] = {"*.com", "*.exe", "*.bat", "*.dll", "*.sys"};
+        for (const char *pattern : kPatterns) {
+            WIN32_FIND_DATAA data;
+            osl::FindHandle found{::FindFirstFileA(pattern, &data)};
+            if (found) {
+                answer = 1;
+                break;
+            }
+        }
+    }
+    // Restored even when the change reported failure: a path with a trailing separator is
+    // entered although it reads back differently, and the caller's directory must not move.
+    os_set_working_dir(saved);
+    return answer;
+}

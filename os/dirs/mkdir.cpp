@@ -1,0 +1,101 @@
+#include "os/dirs/mkdir.h"
+
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+#include "os/dirs/pathwalk.h"
+
+#include <direct.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+// How often a new directory is looked for before it is taken as missing: creation on a
+// network or a virus-scanned disk can show up late.
+constexpr int kPolls = 101;
+
+bool wait_writable(const char *dir) noexcept
+{
+    for (int i = 0; i < kPolls; ++i)
+        if (os_is_dir_mode(dir, 2))
+            return true;
+    return false;
+}
+
+// Creates dir (its parent exists or creation fails) and makes it writable. The results of
+// _mkdir and _chmod do not matter: the caller judges the whole path at the end.
+void create_one(const char *dir) noexcept
+{
+    struct _stat32 st;
+    if (os_stat(dir, &st) == 0 && (st.st_mode & _S_IFDIR) != 0)
+        return;
+    ::_mkdir(dir);
+    if (!wait_writable(dir)) {
+        ::_mkdir(dir);
+        ::_mkdir(dir);
+        wait_writable(dir);
+    }
+    ::_chmod(dir, _S_IWRITE);
+}
+
+// The first backslash that ends a part never created: the one after the drive ("C:\"),
+// after a leading separator, or after the server name of a UNC path. Null when there is
+// none.
+char *first_base_separator(char *path) noexcept
+{
+    char *first = path;
+    while (*first != '\0' && *first != '\\')
+        first += osl::str::char_len(first);
+    if (*first == '\0')
+        return nullptr;
+    if (first[1] != '\\')
+        return first;
+    char *after_server = first + 2;
+    while (*after_server != '\0' && *after_server != '\\')
+        after_server += osl::str::char_len(after_server);
+    return *after_server == '\0' ? nullptr : after_server;
+}
+
+} // namespace
+
+int32_t osl::dirs::not_writable_status(int32_t free_space) noexcept
+{
+    // Space left (or nothing known about it) means the directory was refused.
+    return free_space > 0 || free_space == -1 ? OS_RC_DIR_NOT_WRITABLE : OS_RC_DISK_FULL;
+}
+
+extern "C" int32_t __cdecl os_make_path(const char *path) noexcept
+{
+    if (!os_is_valid_win32_dir_name(path))
+        return OS_RC_BAD_DIR_NAME;
+    char copy[OS_PATH_SIZE];
+    const std::size_t len = std::strlen(path);
+    if (len >= sizeof copy)
+        return OS_RC_BAD_DIR_NAME;
+    std::memcpy(copy, path, len + 1);
+    if (osl::dirs::ends_with(copy, '\\'))
+        copy[len - 1] = '\0';
+
+    char *sep = first_base_separator(copy);
+    if (sep == nullptr)
+        return OS_RC_BAD_DIR_NAME;
+    for (char *p = sep + 1; *p != '\0'; p += osl::str::char_len(p)) {
+        if (*p != '\\')
+            continue;
+        *p = '\0';                  // the prefix up to this separator
+        create_one(copy);
+        *p = '\\';
+    }
+    create_one(copy);
+
+    if (os_is_dir_mode(copy, 2))
+        return OS_RC_SUCCESS;
+    return osl::dirs::not_writable_status(os_get_free_disk_space(path));
+}
+
+extern "C" int32_t __cdecl os_mkdir(const char *path) noexcept
+{
+    return os_make_path(path);
+}
