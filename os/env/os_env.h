@@ -1,6 +1,6 @@
 /*
  * launchwick OS layer, system environment: languages, return-code texts, OS
- * identification, time of day, registry, command line and disk space.
+ * identification, time of day, registry, command line and disk space, message boxes.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_ENV_H
@@ -205,6 +205,25 @@ int OS_API os_get_free_disk_space(const char *path) OS_NOTHROW;
    unchanged when it has no long form. 0, or -1 when the directory cannot be found or out is
    null. */
 int OS_API os_get_my_module_long_dir_name(const char *module_name, char *out) OS_NOTHROW;
+
+/* ==== Message boxes ================================================================== */
+
+struct HWND__;   /* HWND */
+
+/* MessageBoxA(window, text, caption, type) and its result, until the process names a
+   no-pop-ups file (os_setnopopups). From then on no box is shown: text and a line feed go
+   to that file, which the process's first such message empties and later ones append to
+   (also after another file is named); caption and type are not used. Redirected results:
+   OS_RC_SUCCESS, or OS_RC_CANNOT_OPEN_OUTPUT when the file cannot be opened (the message
+   is lost). A null text writes an empty line. */
+int OS_API os_messagebox(struct HWND__ *window, const char *text, const char *caption,
+                         unsigned type) OS_NOTHROW;
+
+/* Sends every later os_messagebox of the process to the file path (at most 2047 bytes),
+   for the life of the process. Its directory is created when missing. OS_RC_SUCCESS;
+   OS_RC_BAD_DIR_NAME for a null, invalid or over-long path; a code of os_mkdir when the
+   directory cannot be made; OS_RC_DIR_NOT_WRITABLE when it is not writable. */
+int OS_API os_setnopopups(const char *path) OS_NOTHROW;
 
 OS_END_DECLS
 
