@@ -1,12 +1,13 @@
 // Message boxes: MessageBoxA, or, once a process has named a no-pop-ups file, one line per
 // message in that file.
-#include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 
 #include <cstdio>
 #include <cstring>
-
-#include "os/core/handle.h"
 
 namespace osl::env {
 

@@ -1,9 +1,12 @@
 // Processes and program start: the process's id, name and exit, WinExec with readable
 // errors, and the top-level window of a program found by its module file name.
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <psapi.h>
 
