@@ -1,6 +1,6 @@
 #include "service/identity.h"
 
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
 
 #include <cstdio>
 #include <cstdlib>

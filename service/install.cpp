@@ -1,10 +1,10 @@
 #include "service/install.h"
 
-#include "os/core/os_layer.h"
+#include "os/env/os_env.h"
 #include "service/account.h"
 #include "service/launch_service.h"
-#include "service/scramble.h"
 #include "service/scm.h"
+#include "service/scramble.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/files/os_files.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
 #include "service/scm.h"

@@ -1,7 +1,9 @@
 #include "service/remove.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
 #include "service/scm.h"

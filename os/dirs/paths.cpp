@@ -1,7 +1,8 @@
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,6 @@ constexpr size_t kDosNameMax = 12;       // 8 + dot + 3
 constexpr size_t kDosBaseMax = 8;
 constexpr size_t kDosExtMax = 3;
 constexpr size_t kWin32NameMax = 256;
-constexpr size_t kPathBytes = 2048;
 
 // The runtime's conventional sizes of the split parts, terminator included.
 constexpr size_t kDriveBytes = 3;
@@ -27,9 +27,9 @@ using ComponentCheck = int(__cdecl *)(const char *);
 // and never touches the caller's tokenizer position.
 int components_valid(const char *rest, ComponentCheck check) noexcept
 {
-    if (std::strlen(rest) >= kPathBytes)
+    if (std::strlen(rest) >= OS_PATH_SIZE)
         return 0;
-    char component[kPathBytes];
+    char component[OS_PATH_SIZE];
     size_t n = 0;
     bool any = false;
     for (const char *p = rest;; ) {

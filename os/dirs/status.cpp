@@ -1,7 +1,7 @@
 #include "os/dirs/status.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 
 #include <io.h>

@@ -1,6 +1,6 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
 #include "os/str/mbcs.h"
 
 #include <cstring>

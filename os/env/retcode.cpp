@@ -2,8 +2,9 @@
 // argument-vector release, and wrappers over the runtime's time and random functions.
 #include "os/env/retcode.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
 
 #include <cstdio>
@@ -15,7 +16,6 @@ namespace osl::env {
 
 namespace {
 
-constexpr size_t kNameSize = 2048;
 const char kCatalogVersion[] = "6.0";
 constexpr DWORD kSystemTextSize = 512;
 
@@ -24,7 +24,7 @@ constexpr DWORD kSystemTextSize = 512;
 SRWLOCK g_lock = SRWLOCK_INIT;
 msg_catalog *g_catalog = nullptr;   // loaded on first use, under g_lock
 bool g_shut_down = false;           // under g_lock
-char g_catalog_name[kNameSize] = "yosifs_msg";   // under g_lock
+char g_catalog_name[OS_PATH_SIZE] = "yosifs_msg";   // under g_lock
 
 struct Exclusive {
     Exclusive() { ::AcquireSRWLockExclusive(&g_lock); }

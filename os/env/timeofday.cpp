@@ -1,8 +1,10 @@
 #include "os/env/timeofday.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 
 #include <sys/timeb.h>
 
@@ -146,8 +148,8 @@ bool tick_count_only_switch()
 int32_t vmw_time_setting()
 {
     if (g_state.vmw_setting < 0) {
-        char module_dir[2048];
-        char parent[2048];
+        char module_dir[OS_PATH_SIZE];
+        char parent[OS_PATH_SIZE];
         int32_t setting = 0;
         if (os_get_module_dir_name(module_dir) != nullptr &&
             os_get_dir_name(module_dir, parent) != nullptr)

@@ -3,8 +3,9 @@
 #include "os/env/wantedlang.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 

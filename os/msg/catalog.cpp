@@ -3,9 +3,13 @@
 #include "os/msg/catalog.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -17,7 +21,6 @@ namespace osl::msg {
 
 namespace {
 
-constexpr size_t kPathSize = 2048;
 constexpr int kLineBuffer = 512;   // a line holds at most 510 bytes besides its line end
 
 const char kCatalogTag[] = "AAD";
@@ -175,7 +178,7 @@ bool append_to(char *path, const char *suffix)
 {
     const size_t n = std::strlen(path);
     const size_t m = std::strlen(suffix);
-    if (n + m >= kPathSize)
+    if (n + m >= OS_PATH_SIZE)
         return false;
     std::memcpy(path + n, suffix, m + 1);
     return true;
@@ -186,17 +189,17 @@ bool append_to(char *path, const char *suffix)
 int32_t base_path(const char *name, char *path)
 {
     if (os_is_absolute_path_name(name)) {
-        if (std::strlen(name) >= kPathSize)
+        if (std::strlen(name) >= OS_PATH_SIZE)
             return OS_RC_PATH_TOO_LONG;
         std::strcpy(path, name);
         return OS_RC_SUCCESS;
     }
-    char module_dir[kPathSize] = "";
-    char parent[kPathSize] = "";
+    char module_dir[OS_PATH_SIZE] = "";
+    char parent[OS_PATH_SIZE] = "";
     if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
         parent[0] = '\0';
-    const int n = std::snprintf(path, kPathSize, "%s\\dat\\%s", parent, name);
-    if (n < 0 || static_cast<size_t>(n) >= kPathSize)
+    const int n = std::snprintf(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name);
+    if (n < 0 || static_cast<size_t>(n) >= OS_PATH_SIZE)
         return OS_RC_PATH_TOO_LONG;
     return OS_RC_SUCCESS;
 }
@@ -341,11 +344,11 @@ extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, 
         return OS_RC_INVALID_ARG;
     *handle = nullptr;
 
-    char base[kPathSize];
+    char base[OS_PATH_SIZE];
     int32_t rc = base_path(name, base);
     if (rc != OS_RC_SUCCESS)
         return rc;
-    char path[kPathSize];
+    char path[OS_PATH_SIZE];
     std::strcpy(path, base);
     int32_t language = -1;
     if (!has_extension(name)) {

@@ -3,9 +3,10 @@
 #include "os/msg/paramfmt.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "os/msg/escape.h"
+#include "os/msg/os_msg.h"
+#include "os/str/os_str.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,8 @@
 #include "os/str/mbcs.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <cctype>
 #include <clocale>

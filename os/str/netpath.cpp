@@ -1,6 +1,8 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // runtime calls, which keeps them faster than the runtime's own _mbs functions.
 #include "os/str/mbcs.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/str/os_str.h"
 
 #include <cstdlib>
 #include <cstring>

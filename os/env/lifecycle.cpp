@@ -1,10 +1,11 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
 #include "os/env/retcode.h"
 #include "os/env/timeofday.h"
 #include "os/files/names.h"
 #include "os/msg/escape.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 #include <clocale>
