@@ -143,7 +143,7 @@ protected:
 
 // Paths below a share root. The root itself is asked about as "\\server\share\", the form
 // Windows' runtime wants; Wine's runtime refuses any trailing separator there, so that
-// form is checked on the text (tests/internal).
+// form is checked on the text (tests/dirs/internal).
 TEST_F(ShareRoot, PathsBelowTheRoot)
 {
     const std::string share = "\\\\" + server_ + "\\share";
