@@ -172,8 +172,7 @@ TEST_F(Status, StatusRecord)
 TEST_F(Status, TrailByteIsNoSeparator)
 {
     LW_REQUIRE_DBCS();
-    if (lwtest::system_acp() != 932)
-        GTEST_SKIP() << "the names are code page 932 characters";
+    LW_REQUIRE_ACP(932u);
     const std::string dir = tmp_.try_dir("\x95\x5C");
     const std::string file = tmp_.try_file("f\x95\x5C");
     if (dir.empty() || file.empty())
