@@ -1,3 +1,4 @@
+#include "os/core/errors.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
@@ -6,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -189,7 +189,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
     if (path == nullptr)
         return OS_RC_NULL_ARG;
 
-    try {
+    return osl::or_on_no_memory(OS_RC_NO_MEMORY, [&] {
         // The single-byte split is the runtime's (which also knows '/'); the double-byte
         // split finds the separator and the dot by characters.
         Part parts[4];                      // drive, directory, file name, extension
@@ -231,9 +231,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
         for (int i = 0; i < 4; ++i)
             put_part(outs[i], parts[i]);
         return OS_RC_SUCCESS;
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    });
 }
 
 extern "C" int __cdecl os_get_drive_type(const char *path) noexcept
