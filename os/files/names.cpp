@@ -16,9 +16,6 @@ namespace {
 constexpr size_t kModuleNameBytes = 128;
 constexpr size_t kModuleNameMax = 124;  // the last bytes stay zero, so the name stays terminated
 
-constexpr unsigned kUnixFamily = 12;
-constexpr unsigned kWindowsFamily = 14;
-
 char g_module_name[kModuleNameBytes] = "yosifs32.dll";
 
 // The file name of a loaded module; a module that is not loaded gives a null handle, and
@@ -62,7 +59,7 @@ char *file_name(const char *path, char separator) noexcept
 
 char separator_of(int type) noexcept
 {
-    return os_is_sub_type(static_cast<unsigned>(type), kUnixFamily) ? '/' : '\\';
+    return os_is_sub_type(static_cast<unsigned>(type), OS_TYPE_UNIX) ? '/' : '\\';
 }
 
 } // namespace
@@ -115,7 +112,7 @@ extern "C" char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int 
     if (path == nullptr || out == nullptr)
         return nullptr;
     return dir_name(path, out, separator_of(type),
-                    os_is_sub_type(static_cast<unsigned>(type), kWindowsFamily) != 0);
+                    os_is_sub_type(static_cast<unsigned>(type), OS_TYPE_WINDOWS) != 0);
 }
 
 extern "C" char *__cdecl os_extract_file_name(const char *path) noexcept

@@ -21,9 +21,6 @@ CharState g_chars;
 
 namespace {
 
-constexpr int kKindSingle = 2;
-constexpr int kKindMulti = 4;
-
 // Whether the len bytes at s are exactly one character of the code page. Code page 0 is
 // the runtime's C locale, which converts with the system ANSI code page.
 bool is_one_char(unsigned cp, const char *s, int len) noexcept
@@ -189,11 +186,11 @@ extern "C" int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind) 
 {
     if (!osl::str::dbcs_on()) {
         if (kind != nullptr)
-            *kind = osl::str::kKindSingle;
+            *kind = OS_CS_KIND_SINGLE;
         return 1;
     }
     if (kind != nullptr)
-        *kind = osl::str::kKindMulti;
+        *kind = OS_CS_KIND_MULTI;
     const int m = osl::str::mblen(p, n);
     return m > 0 ? m : 1;
 }
@@ -202,11 +199,11 @@ extern "C" int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind) noe
 {
     if (!osl::str::dbcs_on()) {
         if (kind != nullptr)
-            *kind = osl::str::kKindSingle;
+            *kind = OS_CS_KIND_SINGLE;
         return 1;
     }
     if (kind != nullptr)
-        *kind = osl::str::kKindMulti;
+        *kind = OS_CS_KIND_MULTI;
     return osl::str::mblen(p, n);
 }
 
@@ -226,8 +223,8 @@ extern "C" int __cdecl os_canbe_trail_byte(int byte) noexcept
     return (b >= 0x40 && b <= 0xFC && b != 0x7F) ? 1 : 0;
 }
 
-// The system ANSI code page's lead bytes (IsDBCSLeadByte), not the locale's: these two are
-// the layer's only users of the system test.
+// The system ANSI code page's lead bytes (IsDBCSLeadByte), not the locale's. Besides these
+// two, only the escape decoder's lead-byte table (os/msg/escape.cpp) asks the system.
 extern "C" char *__cdecl os_csinc(const char *p) noexcept
 {
     if (p == nullptr)
