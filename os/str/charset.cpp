@@ -182,29 +182,30 @@ extern "C" int __cdecl os_char_len(const char *p, int n) noexcept
     return m > 0 ? m : 1;
 }
 
+namespace {
+
+// Reports the kind the DBCS flag selects into kind (when given); true when it is multibyte.
+bool report_kind(int *kind) noexcept
+{
+    const bool multi = osl::str::dbcs_on();
+    if (kind != nullptr)
+        *kind = multi ? OS_CS_KIND_MULTI : OS_CS_KIND_SINGLE;
+    return multi;
+}
+
+} // namespace
+
 extern "C" int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind) noexcept
 {
-    if (!osl::str::dbcs_on()) {
-        if (kind != nullptr)
-            *kind = OS_CS_KIND_SINGLE;
+    if (!report_kind(kind))
         return 1;
-    }
-    if (kind != nullptr)
-        *kind = OS_CS_KIND_MULTI;
     const int m = osl::str::mblen(p, n);
     return m > 0 ? m : 1;
 }
 
 extern "C" int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind) noexcept
 {
-    if (!osl::str::dbcs_on()) {
-        if (kind != nullptr)
-            *kind = OS_CS_KIND_SINGLE;
-        return 1;
-    }
-    if (kind != nullptr)
-        *kind = OS_CS_KIND_MULTI;
-    return osl::str::mblen(p, n);
+    return report_kind(kind) ? osl::str::mblen(p, n) : 1;
 }
 
 extern "C" int __cdecl os_is_point_to_lead_byte(const char *s, const char *pos) noexcept
