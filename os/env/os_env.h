@@ -1,6 +1,7 @@
 /*
  * launchwick OS layer, system environment: languages, return-code texts, OS
- * identification, time of day, registry, command line and disk space, message boxes.
+ * identification, time of day, registry, command line and disk space, message boxes,
+ * and the layer's initialisation and shutdown.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_ENV_H
@@ -224,6 +225,20 @@ int OS_API os_messagebox(struct HWND__ *window, const char *text, const char *ca
    OS_RC_BAD_DIR_NAME for a null, invalid or over-long path; a code of os_mkdir when the
    directory cannot be made; OS_RC_DIR_NOT_WRITABLE when it is not writable. */
 int OS_API os_setnopopups(const char *path) OS_NOTHROW;
+
+/* ==== Layer initialisation and shutdown ============================================== */
+
+/* Sets up the layer once per process: the module name that the module-directory queries
+   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
+   stays), the locale and character state, the escape decoder's table, the return-code lock,
+   the time base and the calling thread's random sequence. Call it early on the main thread.
+   Returns 0 when the layer was initialised before in this process (even if shut down since),
+   doing nothing; OS_RC_SUCCESS after the first initialisation. */
+int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
+
+/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
+   the layer is not initialised; the layer cannot be initialised again afterwards. */
+void OS_API os_shutdown_yos_ifs(void) OS_NOTHROW;
 
 OS_END_DECLS
 
