@@ -300,6 +300,31 @@ TEST_F(FileOps, WholeFileTextFailures)
     EXPECT_EQ(String2File("x", (tmp / "no\\such\\dir.bin").c_str()), OS_RC_CANNOT_OPEN_OUTPUT);
 }
 
+// The text's end is known only by its terminator: a text that ends right before a page
+// that cannot be read must not be read past, at any alignment.
+TEST_F(FileOps, StringToFileReadsNothingPastTheTerminator)
+{
+    SYSTEM_INFO si;
+    ::GetSystemInfo(&si);
+    const DWORD page = si.dwPageSize;
+    char *base = static_cast<char *>(::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(base, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(base + page, page, PAGE_NOACCESS, &old));
+    const std::string out = tmp / "edge.bin";
+    for (std::size_t len = 0; len < 40; ++len) {
+        SCOPED_TRACE(len);
+        char *text = base + page - len - 1;
+        std::memset(text, 'q', len);
+        if (len >= 2)
+            std::memcpy(text + len - 2, "\\n", 2);
+        text[len] = '\0';
+        ASSERT_EQ(String2File(text, out.c_str()), OS_RC_SUCCESS);
+        EXPECT_EQ(read_all(out).size(), len >= 2 ? len - 1 : len);
+    }
+    ::VirtualFree(base, 0, MEM_RELEASE);
+}
+
 // A text longer than one write chunk, with escapes straddling the chunk edges.
 TEST_F(FileOps, LargeTextRoundTrips)
 {
