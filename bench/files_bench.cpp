@@ -108,5 +108,19 @@ LW_BENCH("command lines: 200 arguments, against CommandLineToArgvW")
         keep(argv);
         ::LocalFree(argv);
     }, 200);
+    // The floor of any vector whose entries are freed one by one, as the layer's are.
+    row("201 x malloc+free", [&] {
+        char *copies[201];
+        for (char *&c : copies)
+            c = static_cast<char *>(std::malloc(12));
+        for (char *c : copies)
+            std::free(c);
+        keep(copies[0]);
+    }, "CommandLineToArgvW", [&] {
+        int n = 0;
+        LPWSTR *argv = to_argv(wide_line.c_str(), &n);
+        keep(argv);
+        ::LocalFree(argv);
+    }, 200);
     ::FreeLibrary(shell);
 }

@@ -52,11 +52,14 @@ private:
     unsigned count_ = 0;
 };
 
-// os_is_char_space, with the bytes that are no space in any code page answered at once: the
-// ASCII graphic characters, which make up most of a command line.
+// os_is_char_space, with the ASCII bytes answered at once: every code page agrees on them
+// (the blank and 0x09 to 0x0D are space characters, the graphic characters are not), and
+// they make up most of a command line.
 inline bool is_space(const char *p, int n) noexcept
 {
     const auto b = static_cast<unsigned char>(*p);
+    if (b == 0x20 || (b >= 0x09 && b <= 0x0D))
+        return true;
     if (b > 0x20 && b < 0x7F)
         return false;
     return os_is_char_space(p, n) != 0;
