@@ -13,6 +13,12 @@ namespace {
 
 constexpr const char *kChildVar = "LW_LIFECYCLE_CHILD";
 
+// The number that ends a unique name: what follows its last dot.
+std::string number_of(const std::string &unique_name)
+{
+    return unique_name.substr(unique_name.find_last_of('.') + 1);
+}
+
 } // namespace
 
 // The layer initialises once per process, and other tests of this program may initialise it
@@ -49,6 +55,15 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     const uint32_t before = static_cast<uint32_t>(os_millisec_from_start_of_run());
     EXPECT_LT(before - since_1970 + 1000u, 2000u) << "within a second of the cut count";
 
+    // Unique names count from 0 until initialisation seeds the counter.
+    char tmp[MAX_PATH];
+    ASSERT_NE(::GetTempPathA(MAX_PATH, tmp), 0u);
+    char name[2048];
+    ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
+    EXPECT_EQ(number_of(name), "0");
+    ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
+    EXPECT_EQ(number_of(name), "1");
+
     // The module name is the library itself, so the module queries name launchwick.dll
     // rather than the program; the second call must not replace it.
     char dll[MAX_PATH];
@@ -62,6 +77,10 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     // The random sequence starts from the process id.
     const uint32_t state = static_cast<uint32_t>(::GetCurrentProcessId()) * 214013u + 2531011u;
     EXPECT_EQ(os_rand(), static_cast<int>((state >> 16) & 0x7FFF));
+
+    // The unique-name counter restarts from the process id modulo 998, plus 1.
+    ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
+    EXPECT_EQ(number_of(name), std::to_string(::GetCurrentProcessId() % 998 + 1));
 
     // The user's default locale, not the runtime's "C".
     const char *locale = std::setlocale(LC_ALL, nullptr);
