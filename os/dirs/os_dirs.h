@@ -1,5 +1,6 @@
 /*
- * launchwick OS layer, directories and paths: path names and validation, file and directory status.
+ * launchwick OS layer, directories and paths: path names and validation, file and directory status,
+ * temporary and persistent directories.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_DIRS_H
@@ -131,6 +132,32 @@ int OS_API os_is_dir_exist(const char *path) OS_NOTHROW;
 /* 0 unless path is an existing directory; then 1 when mode is 0 or _access allows it
    (a directory refuses write only when it is read-only), else 0. */
 int OS_API os_is_dir_mode(const char *path, int mode) OS_NOTHROW;
+
+/* ==== Temporary and persistent directories ========================================== */
+
+/* Which product home the environment names: 1 for QUENBY_HOME, else 2 for
+   QUENBY_AGENT_HOME (the first variable that is set decides), 0 for none. A home counts
+   only when it occurs (ignoring case) in the directory of the module "yosifs32.dll" (the
+   executable's when that module is not loaded); surrounding double quotes are dropped and
+   the long form is compared. home (2048 bytes, may be null) receives the home; a variable
+   set to "" reports its kind and gives the empty home. */
+int OS_API os_get_product(char *home) OS_NOTHROW;
+
+/* The process's temporary directory into dir (2048 bytes), without a trailing separator:
+   the product home's "Temp" folder when it exists (checked on every call); otherwise the
+   result of one search per process, cached for its life: the system's temporary path
+   unless it lies inside the Windows directory, the user's TEMP and TMP registry values, a
+   "Temp" folder (created) under the runtime installation's RuntimeEnvironment value. The
+   first two arguments are ignored (callers pass -1, 0). Returns dir, or null when nothing
+   qualifies (a failed search is tried again next time). A product variable set to ""
+   gives no home. If C:\\Temp\\Tmp_Dir_LOG.log exists, each search appends what it
+   chose to it. */
+char *OS_API os_get_tmp_dir(int ignored1, int ignored2, char *dir) OS_NOTHROW;
+
+/* Creates (with its parents) and gives in dir (2048 bytes) the directory ".persist_dir":
+   below the product home, else beside the temporary directory. Returns dir, or null when
+   there is neither or the directory cannot be created. */
+char *OS_API os_create_persistent_dir(char *dir) OS_NOTHROW;
 
 OS_END_DECLS
 
