@@ -1,6 +1,6 @@
 /*
  * launchwick OS layer, directories and paths: path names and validation, file and directory status,
- * temporary and persistent directories.
+ * temporary and persistent directories, directory trees and the directory archive.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_DIRS_H
@@ -158,6 +158,36 @@ char *OS_API os_get_tmp_dir(int ignored1, int ignored2, char *dir) OS_NOTHROW;
    below the product home, else beside the temporary directory. Returns dir, or null when
    there is neither or the directory cannot be created. */
 char *OS_API os_create_persistent_dir(char *dir) OS_NOTHROW;
+
+/* ==== Directory trees and the directory archive ====================================== */
+
+/* Removes path: a file with os_remove_file(path, force), a directory with everything in
+   it. force also removes read-only entries. A drive or share root, "." and ".." are never
+   removed, and links inside the tree are removed, not followed. OS_RC_SUCCESS;
+   OS_RC_NOT_EXIST (neither file nor directory); OS_RC_INVALID_ARG (null, or no absolute
+   form); OS_RC_CANNOT_CHANGE_DRIVE; OS_RC_PATH_TOO_SHORT (a root); a code of os_opendir
+   or os_remove_file; or the Windows error of a directory that could not be removed. The
+   third argument is ignored. */
+int32_t OS_API os_remove_minus_r(const char *path, int force, int ignored) OS_NOTHROW;
+
+/* Copies the tree source (a directory) to target, which must not exist; directories are
+   made with os_make_path, files copied with os_copy_file. OS_RC_SUCCESS; OS_RC_TARGET_EXISTS;
+   OS_RC_SOURCE_MISSING; OS_RC_INVALID_ARG (null, or target inside source); or the first
+   failing step's code (what was copied before stays). */
+int32_t OS_API os_copy_dir(const char *source, const char *target) OS_NOTHROW;
+
+/* os_copy_dir when merge is 0; otherwise copies into a target that may exist, replacing
+   files of the same name. */
+int32_t OS_API os_copy_dir_ex(const char *source, const char *target, int merge) OS_NOTHROW;
+
+/* Moves the tree source to target, which must not exist: renamed when both are on the same
+   drive, else copied and the source removed. The third argument is ignored. Results as
+   os_copy_dir, or the Windows error of the rename. */
+int32_t OS_API os_move_dir(const char *source, const char *target, int ignored) OS_NOTHROW;
+
+/* Renames the directory path to the first free name among path0 .. path999, then removes
+   that tree (or path itself when the rename fails) with os_remove_minus_r. */
+int32_t OS_API os_rename_remove_dir(const char *path, int force) OS_NOTHROW;
 
 OS_END_DECLS
 
