@@ -123,6 +123,11 @@ char *OS_API os_get_unic_file_ex(const char *dir, const char *prefix, const char
 /* os_get_unic_file_ex without an extension. (Historical spelling.) */
 char *OS_API os_get_unic_file(const char *dir, const char *prefix, char *out) OS_NOTHROW;
 
+/* os_get_unic_file in the layer's temporary directory (os_get_tmp_dir). out (OS_PATH_SIZE
+   bytes) is "" at entry. Returns out, or null for a null argument, no temporary directory
+   or a failure of os_get_unic_file. */
+char *OS_API os_get_unic_tmp_file(const char *prefix, char *out) OS_NOTHROW;
+
 OS_END_DECLS
 
 #endif /* LAUNCHWICK_OS_FILES_H */

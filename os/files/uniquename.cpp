@@ -77,3 +77,14 @@ extern "C" char *__cdecl os_get_unic_file(const char *dir, const char *prefix, c
 {
     return os_get_unic_file_ex(dir, prefix, nullptr, out);
 }
+
+extern "C" char *__cdecl os_get_unic_tmp_file(const char *prefix, char *out) noexcept
+{
+    if (prefix == nullptr || out == nullptr)
+        return nullptr;
+    out[0] = '\0';
+    char dir[OS_PATH_SIZE];
+    if (os_get_tmp_dir(-1, 0, dir) == nullptr)
+        return nullptr;
+    return os_get_unic_file_ex(dir, prefix, nullptr, out);
+}

@@ -76,6 +76,21 @@ TEST_F(UniqueName, RefusesBadArguments)
     EXPECT_EQ(os_get_unic_file(nullptr, "p", out), nullptr);
 }
 
+// In the layer's temporary directory.
+TEST_F(UniqueName, TemporaryDirectory)
+{
+    char dir[OS_PATH_SIZE];
+    ASSERT_NE(os_get_tmp_dir(-1, 0, dir), nullptr);
+    char out[OS_PATH_SIZE];
+    ASSERT_EQ(os_get_unic_tmp_file("lwu", out), out);
+    EXPECT_EQ(std::string(out).compare(0, std::strlen(dir) + 4, std::string(dir) + "\\lwu"), 0) << out;
+    EXPECT_EQ(::GetFileAttributesA(out), INVALID_FILE_ATTRIBUTES) << "the file is not created";
+    std::strcpy(out, "old");
+    EXPECT_EQ(os_get_unic_tmp_file(nullptr, out), nullptr);
+    EXPECT_STREQ(out, "old") << "a null argument changes nothing";
+    EXPECT_EQ(os_get_unic_tmp_file("lwu", nullptr), nullptr);
+}
+
 // A name that would not fit the caller's 2048 bytes is refused, and nothing is written past
 // them.
 TEST_F(UniqueName, NeverWritesPastThePathBuffer)
