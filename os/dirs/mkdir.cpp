@@ -25,11 +25,11 @@ bool wait_writable(const char *dir) noexcept
 }
 
 // Creates dir (its parent exists or creation fails) and makes it writable. The results of
-// _mkdir and _chmod do not matter: the caller judges the whole path at the end.
+// _mkdir do not matter: the caller judges the whole path at the end. A file standing where
+// the directory should be keeps its attributes: only a directory is made writable.
 void create_one(const char *dir) noexcept
 {
-    struct _stat32 st;
-    if (os_stat(dir, &st) == 0 && (st.st_mode & _S_IFDIR) != 0)
+    if (os_is_dir_exist(dir))
         return;
     ::_mkdir(dir);
     if (!wait_writable(dir)) {
@@ -37,7 +37,8 @@ void create_one(const char *dir) noexcept
         ::_mkdir(dir);
         wait_writable(dir);
     }
-    ::_chmod(dir, _S_IWRITE);
+    if (os_is_dir_exist(dir))
+        ::_chmod(dir, _S_IWRITE);
 }
 
 // The first backslash that ends a part never created: the one after the drive ("C:\"),
