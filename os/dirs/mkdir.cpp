@@ -48,14 +48,14 @@ char *first_base_separator(char *path) noexcept
 {
     char *first = path;
     while (*first != '\0' && *first != '\\')
-        first += osl::str::char_len(first);
+        first += osl::str::mbs_len(first);
     if (*first == '\0')
         return nullptr;
     if (first[1] != '\\')
         return first;
     char *after_server = first + 2;
     while (*after_server != '\0' && *after_server != '\\')
-        after_server += osl::str::char_len(after_server);
+        after_server += osl::str::mbs_len(after_server);
     return *after_server == '\0' ? nullptr : after_server;
 }
 
@@ -82,7 +82,7 @@ extern "C" int32_t __cdecl os_make_path(const char *path) noexcept
     char *sep = first_base_separator(copy);
     if (sep == nullptr)
         return OS_RC_BAD_DIR_NAME;
-    for (char *p = sep + 1; *p != '\0'; p += osl::str::char_len(p)) {
+    for (char *p = sep + 1; *p != '\0'; p += osl::str::mbs_len(p)) {
         if (*p != '\\')
             continue;
         *p = '\0';                  // the prefix up to this separator
