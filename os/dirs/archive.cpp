@@ -310,8 +310,10 @@ int32_t file2dir(const char *archive, const char *dir)
         if (os_get_dir_name(path.c_str(), parent) == nullptr)
             return OS_RC_BAD_DIR_NAME;
         // Entries of one directory follow each other: its path is made once for them all.
+        // Below the target, a directory usually lacks only its last component.
         if (made_dir != parent) {
-            const int32_t made = os_make_path(parent);
+            const int32_t made = std::strcmp(parent, dir) == 0 || made_dir.empty() ? os_make_path(parent)
+                                                                                  : make_child_dir(parent);
             if (made != OS_RC_SUCCESS)
                 return made;
             made_dir = parent;
