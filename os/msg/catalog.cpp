@@ -181,34 +181,14 @@ bool append_to(char *path, const char *suffix)
     return true;
 }
 
-// The catalog path: absolute names as given, others under the "dat" directory beside the
-// layer module's directory.
-int32_t base_path(const char *name, char *path)
-{
-    if (os_is_absolute_path_name(name)) {
-        if (std::strlen(name) >= kPathSize)
-            return OS_RC_PATH_TOO_LONG;
-        std::strcpy(path, name);
-        return OS_RC_SUCCESS;
-    }
-    char module_dir[kPathSize] = "";
-    char parent[kPathSize] = "";
-    if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
-        parent[0] = '\0';
-    const int n = std::snprintf(path, kPathSize, "%s\\dat\\%s", parent, name);
-    if (n < 0 || static_cast<size_t>(n) >= kPathSize)
-        return OS_RC_PATH_TOO_LONG;
-    return OS_RC_SUCCESS;
-}
-
 // Does the last component of name (after its last backslash) hold a "."?
 bool has_extension(const char *name)
 {
     const char *last = name;
-    for (const char *p = name; *p != '\0'; p += osl::str::char_len(p))
+    for (const char *p = name; *p != '\0'; p += osl::str::mbs_len(p))
         if (*p == '\\')
             last = p + 1;
-    for (const char *p = last; *p != '\0'; p += osl::str::char_len(p))
+    for (const char *p = last; *p != '\0'; p += osl::str::mbs_len(p))
         if (*p == '.')
             return true;
     return false;
@@ -333,6 +313,24 @@ int32_t lookup_message(const MsgCatalog *cat, int32_t id, const char *name, cons
 
 } // namespace osl::msg
 
+int32_t osl::msg::data_file_path(const char *name, char *path) noexcept
+{
+    if (os_is_absolute_path_name(name)) {
+        if (std::strlen(name) >= OS_PATH_SIZE)
+            return OS_RC_PATH_TOO_LONG;
+        std::strcpy(path, name);
+        return OS_RC_SUCCESS;
+    }
+    char module_dir[OS_PATH_SIZE] = "";
+    char parent[OS_PATH_SIZE] = "";
+    if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
+        parent[0] = '\0';
+    const int n = std::snprintf(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name);
+    if (n < 0 || static_cast<size_t>(n) >= OS_PATH_SIZE)
+        return OS_RC_PATH_TOO_LONG;
+    return OS_RC_SUCCESS;
+}
+
 extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,
                                         int lang) noexcept
 {
@@ -342,7 +340,7 @@ extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, 
     *handle = nullptr;
 
     char base[kPathSize];
-    int32_t rc = base_path(name, base);
+    int32_t rc = data_file_path(name, base);
     if (rc != OS_RC_SUCCESS)
         return rc;
     char path[kPathSize];

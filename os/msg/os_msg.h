@@ -101,6 +101,40 @@ int OS_API os_FormatParamsAndCalculateMessageLength(const char *format, char *nu
                                                      char **values, short *lengths) OS_NOTHROW;
 int32_t OS_API os_FinishFormatString(const char *format, char **values, short *lengths, char *out) OS_NOTHROW;
 
+/* ==== Strings files ================================================================== */
+
+/* Reads the strings file file (opened as given) into *array: a heap array of heap strings,
+   one per non-empty line in file order (trailing CR and LF removed, a line longer than 511
+   bytes taken in pieces), ending with a null entry; *last gets the index of the last string
+   (-1 when none). flags: 2 = the first line is the number of strings to read; 8 = each
+   string starts after the first occurrence of separator on its line (at most 31 bytes; ""
+   stands for "- "; a line without it is kept whole). separator must not be null.
+   OS_RC_SUCCESS; OS_RC_INVALID_ARG (null array or separator, separator too long);
+   OS_RC_NO_FILE_NAME; OS_RC_CANNOT_OPEN; OS_RC_UNEXPECTED_EOF (no count line);
+   OS_RC_NO_MEMORY_ARRAY; OS_RC_WRONG_STRING_COUNT (fewer strings than the count, a negative
+   count, or 1024 strings or more without a count). *array is null and *last -1 unless the
+   call succeeds. Release the array with os_free_strings_array. */
+int32_t OS_API os_read_strings_file(char ***array, const char *file, unsigned flags,
+                                    const char *separator, int *last) OS_NOTHROW;
+
+/* os_read_strings_file without the last index. */
+int32_t OS_API os_init_strings_array(char ***array, const char *file, unsigned flags,
+                                     const char *separator) OS_NOTHROW;
+
+/* Reads a multi-language strings file: per non-blank line a prefix, "#~Sep@#", a first text,
+   "#~Sep@#" and a second text. lang 3 (Japanese) takes the second text, any other the first;
+   trailing CR and LF are removed. file is an absolute path or a name in the "dat" directory
+   beside the layer module's directory. flags: 2 = the first line is the capacity (the file
+   must hold fewer strings). Results as os_read_strings_file, and OS_RC_PATH_TOO_LONG,
+   OS_RC_NOT_EXIST (no such file), OS_RC_CORRUPT_FILE (a line without the separator, without
+   the second text lang 3 needs, or whose text is empty or blank). */
+int32_t OS_API os_read_multi_lang_strings_file(char ***array, const char *file, unsigned flags,
+                                               int lang, int *last) OS_NOTHROW;
+
+/* Frees every string of *array, the array, and sets *array to null. A null array or
+   address is ignored. Returns OS_RC_SUCCESS. */
+int32_t OS_API os_free_strings_array(char ***array) OS_NOTHROW;
+
 /* ==== Escaped text encoding ========================================================== */
 
 /* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
