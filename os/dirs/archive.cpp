@@ -2,10 +2,11 @@
 #include "os/dirs/archive.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/dirs/treewalk.h"
+#include "os/files/os_files.h"
 #include "os/str/mbcs.h"
 
 #include <sys/stat.h>

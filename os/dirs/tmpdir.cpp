@@ -1,12 +1,15 @@
 #include "os/dirs/tmpdir.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/env/longpath.h"
+#include "os/env/os_env.h"
 #include "os/files/names.h"
+#include "os/files/os_files.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,10 +1,11 @@
 // Whole-tree work: remove, copy, move, and rename out of the way before removing.
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
+#include "os/files/os_files.h"
 #include "os/files/transfer.h"
 
 #include <direct.h>

@@ -1,8 +1,8 @@
 // One walk over a directory's entries for the tree operations and the archive writer.
 #pragma once
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 
 #include <sys/stat.h>
