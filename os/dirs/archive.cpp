@@ -1,6 +1,7 @@
 // The directory archive: every file of a tree in one byte stream, and back.
 #include "os/dirs/archive.h"
 
+#include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
@@ -389,18 +390,10 @@ bool is_safe_entry_name(const char *name)
 
 extern "C" int32_t __cdecl os_dir2file(const char *dir, const char *archive, int) noexcept
 {
-    try {
-        return osl::dirs::dir2file(dir, archive);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::dir2file(dir, archive); });
 }
 
 extern "C" int32_t __cdecl os_file2dir(const char *archive, const char *dir) noexcept
 {
-    try {
-        return osl::dirs::file2dir(archive, dir);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::file2dir(archive, dir); });
 }

@@ -1,4 +1,5 @@
 // Whole-tree work: remove, copy, move, and rename out of the way before removing.
+#include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
@@ -226,11 +227,7 @@ int32_t rename_remove_dir(const char *path, int force)
 
 extern "C" int32_t __cdecl os_remove_minus_r(const char *path, int force, int) noexcept
 {
-    try {
-        return osl::dirs::remove_minus_r(path, force);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::remove_minus_r(path, force); });
 }
 
 extern "C" int32_t __cdecl os_copy_dir(const char *source, const char *target) noexcept
@@ -240,27 +237,15 @@ extern "C" int32_t __cdecl os_copy_dir(const char *source, const char *target) n
 
 extern "C" int32_t __cdecl os_copy_dir_ex(const char *source, const char *target, int merge) noexcept
 {
-    try {
-        return osl::dirs::copy_dir_ex(source, target, merge);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::copy_dir_ex(source, target, merge); });
 }
 
 extern "C" int32_t __cdecl os_move_dir(const char *source, const char *target, int ignored) noexcept
 {
-    try {
-        return osl::dirs::move_dir(source, target, ignored);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::move_dir(source, target, ignored); });
 }
 
 extern "C" int32_t __cdecl os_rename_remove_dir(const char *path, int force) noexcept
 {
-    try {
-        return osl::dirs::rename_remove_dir(path, force);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::rename_remove_dir(path, force); });
 }
