@@ -1,11 +1,13 @@
 // The directory archive: every file of a tree in one byte stream, and back.
 #include "os/dirs/archive.h"
 
+#include "os/core/errors.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/dirs/treewalk.h"
+#include "os/files/os_files.h"
 #include "os/str/mbcs.h"
 
 #include <sys/stat.h>
@@ -310,8 +312,10 @@ int32_t file2dir(const char *archive, const char *dir)
         if (os_get_dir_name(path.c_str(), parent) == nullptr)
             return OS_RC_BAD_DIR_NAME;
         // Entries of one directory follow each other: its path is made once for them all.
+        // Below the target, a directory usually lacks only its last component.
         if (made_dir != parent) {
-            const int32_t made = os_make_path(parent);
+            const int32_t made = std::strcmp(parent, dir) == 0 || made_dir.empty() ? os_make_path(parent)
+                                                                                  : make_child_dir(parent);
             if (made != OS_RC_SUCCESS)
                 return made;
             made_dir = parent;
@@ -386,18 +390,10 @@ bool is_safe_entry_name(const char *name)
 
 extern "C" int32_t __cdecl os_dir2file(const char *dir, const char *archive, int) noexcept
 {
-    try {
-        return osl::dirs::dir2file(dir, archive);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::dir2file(dir, archive); });
 }
 
 extern "C" int32_t __cdecl os_file2dir(const char *archive, const char *dir) noexcept
 {
-    try {
-        return osl::dirs::file2dir(archive, dir);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::file2dir(archive, dir); });
 }

@@ -1,12 +1,17 @@
 #include "os/dirs/tmpdir.h"
 
+#include "os/core/errors.h"
+#include "os/core/format.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/env/longpath.h"
+#include "os/env/os_env.h"
 #include "os/files/names.h"
+#include "os/files/os_files.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 #include <cstdio>
@@ -195,7 +200,7 @@ int path_inside(const char *path, const char *dir) noexcept
     };
     if (path == nullptr || dir == nullptr)
         return 0;
-    try {
+    return osl::or_on_no_memory(0, [&] {
         Components in{path};
         Components of{dir};
         bool any = false;
@@ -209,9 +214,7 @@ int path_inside(const char *path, const char *dir) noexcept
             any = true;
         }
         return any ? 1 : 0;
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
+    });
 }
 
 void strip_trailing_separators(char *path) noexcept
@@ -223,12 +226,9 @@ void strip_trailing_separators(char *path) noexcept
 
 int32_t find_temp_directory(char *buffer, std::size_t size) noexcept
 {
-    try {
-        if (temp_path_candidate(buffer, size))
-            return win(buffer, "GetTempPath");
-    } catch (const std::bad_alloc &) {
-        // passes on to the registry candidates
-    }
+    // Without memory to compare with the Windows directory, the registry candidates follow.
+    if (osl::or_on_no_memory(false, [&] { return temp_path_candidate(buffer, size); }))
+        return win(buffer, "GetTempPath");
     if (user_env_candidate("TEMP", buffer, size))
         return win(buffer, "Read register HKEY_CURRENT_USER\\ENVIRONMENT\\TEMP");
     if (user_env_candidate("TMP", buffer, size))
@@ -298,16 +298,14 @@ extern "C" char *__cdecl os_get_tmp_dir(int, int, char *dir) noexcept
 {
     if (dir == nullptr)
         return nullptr;
-    try {
-        // The product's own Temp folder wins over the cache: checked on every call.
-        const std::string home = product_home();
-        if (!home.empty()) {
-            const std::string temp = below(home.c_str(), "Temp");
-            if (!temp.empty() && os_is_dir_exist(temp.c_str()))
-                return copy_fits(dir, kPathBytes, temp) ? dir : nullptr;
-        }
-    } catch (const std::bad_alloc &) {
-        return nullptr;
+    // The product's own Temp folder wins over the cache: checked on every call.
+    char home[kPathBytes] = "";
+    char temp[kPathBytes];
+    if (os_get_product(home) != 0 && home[0] != '\0'
+        && osl::format_to(temp, "%s%sTemp", home, ends_with(home, '\\') ? "" : "\\")
+        && os_is_dir_exist(temp)) {
+        std::strcpy(dir, temp);
+        return dir;
     }
 
     if (g_cache.set.load(std::memory_order_acquire) == 1) {
@@ -333,7 +331,7 @@ extern "C" char *__cdecl os_create_persistent_dir(char *dir) noexcept
 {
     if (dir == nullptr)
         return nullptr;
-    try {
+    return osl::or_on_no_memory<char *>(nullptr, [&]() -> char * {
         std::string candidate;
         const std::string home = product_home();
         if (!home.empty()) {
@@ -349,7 +347,5 @@ extern "C" char *__cdecl os_create_persistent_dir(char *dir) noexcept
         if (candidate.empty() || os_make_path(candidate.c_str()) != OS_RC_SUCCESS)
             return nullptr;
         return copy_fits(dir, kPathBytes, candidate) ? dir : nullptr;
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    });
 }

@@ -1,10 +1,12 @@
 // Whole-tree work: remove, copy, move, and rename out of the way before removing.
+#include "os/core/errors.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
+#include "os/files/os_files.h"
 #include "os/files/transfer.h"
 
 #include <direct.h>
@@ -78,9 +80,9 @@ int32_t remove_tree(const std::string &path, bool force)
     return remove_empty_dir(path, force);
 }
 
-int32_t copy_tree(const std::string &source, const std::string &target)
+int32_t copy_tree(const std::string &source, const std::string &target, bool top)
 {
-    const int32_t made = os_make_path(target.c_str());
+    const int32_t made = top ? os_make_path(target.c_str()) : make_child_dir(target.c_str());
     if (made != OS_RC_SUCCESS)
         return made;
     return for_each_child(source, true, [&](const std::string &child, const char *name,
@@ -89,7 +91,7 @@ int32_t copy_tree(const std::string &source, const std::string &target)
             return OS_RC_SUCCESS;               // vanished or unreadable since it was listed
         const std::string to = child_path(target, name, true);
         if ((st->st_mode & _S_IFDIR) != 0)
-            return copy_tree(child, to);
+            return copy_tree(child, to, false);
         // The source was just seen, and a new tree has no target yet: the plain copy is
         // what os_copy_file would end in. Any failure (a read-only or directory target of
         // a merge) takes the whole way, so the result is os_copy_file's.
@@ -178,7 +180,7 @@ int32_t copy_dir_ex(const char *source, const char *target, int merge)
     }
     if (target_inside_source(source, target))
         return OS_RC_INVALID_ARG;
-    return copy_tree(source, target);
+    return copy_tree(source, target, true);
 }
 
 int32_t move_dir(const char *source, const char *target, int ignored)
@@ -197,7 +199,7 @@ int32_t move_dir(const char *source, const char *target, int ignored)
     }
     if (target_inside_source(source, target))
         return OS_RC_INVALID_ARG;
-    const int32_t copied = copy_tree(source, target);
+    const int32_t copied = copy_tree(source, target, true);
     if (copied != OS_RC_SUCCESS)
         return copied;
     return os_remove_minus_r(source, 1, ignored);
@@ -225,11 +227,7 @@ int32_t rename_remove_dir(const char *path, int force)
 
 extern "C" int32_t __cdecl os_remove_minus_r(const char *path, int force, int) noexcept
 {
-    try {
-        return osl::dirs::remove_minus_r(path, force);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::remove_minus_r(path, force); });
 }
 
 extern "C" int32_t __cdecl os_copy_dir(const char *source, const char *target) noexcept
@@ -239,27 +237,15 @@ extern "C" int32_t __cdecl os_copy_dir(const char *source, const char *target) n
 
 extern "C" int32_t __cdecl os_copy_dir_ex(const char *source, const char *target, int merge) noexcept
 {
-    try {
-        return osl::dirs::copy_dir_ex(source, target, merge);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::copy_dir_ex(source, target, merge); });
 }
 
 extern "C" int32_t __cdecl os_move_dir(const char *source, const char *target, int ignored) noexcept
 {
-    try {
-        return osl::dirs::move_dir(source, target, ignored);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::move_dir(source, target, ignored); });
 }
 
 extern "C" int32_t __cdecl os_rename_remove_dir(const char *path, int force) noexcept
 {
-    try {
-        return osl::dirs::rename_remove_dir(path, force);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::rename_remove_dir(path, force); });
 }

@@ -1,7 +1,8 @@
 // One walk over a directory's entries for the tree operations and the archive writer.
 #pragma once
 
-#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 
 #include <sys/stat.h>
@@ -27,6 +28,18 @@ inline std::string child_path(const std::string &dir, const char *name, bool joi
         child += '\\';
     child += name;
     return child;
+}
+
+// os_make_path(dir) for a directory whose parent was just made or seen: one creation and
+// one check when that settles it, the whole way (validation, every prefix, polling)
+// otherwise, so the answer is os_make_path's. The full validation costs milliseconds
+// under Wine, where it asks the mount manager about the drive.
+inline int32_t make_child_dir(const char *dir) noexcept
+{
+    if ((::CreateDirectoryA(dir, nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS)
+        && os_is_dir_mode(dir, 2) == 1)
+        return OS_RC_SUCCESS;
+    return os_make_path(dir);
 }
 
 // Calls fn(child, name, status) for every entry of dir but "." and "..", in the system's

@@ -52,6 +52,19 @@ private:
     unsigned count_ = 0;
 };
 
+// os_is_char_space, with the ASCII bytes answered at once: every code page agrees on them
+// (the blank and 0x09 to 0x0D are space characters, the graphic characters are not), and
+// they make up most of a command line.
+inline bool is_space(const char *p, int n) noexcept
+{
+    const auto b = static_cast<unsigned char>(*p);
+    if (b == 0x20 || (b >= 0x09 && b <= 0x0D))
+        return true;
+    if (b > 0x20 && b < 0x7F)
+        return false;
+    return os_is_char_space(p, n) != 0;
+}
+
 // The product's quoting: a double quote opens an argument only where one begins and closes
 // it only before a space or the end; there is no escape character.
 int32_t split(const char *line, ArgVector &args) noexcept
@@ -63,14 +76,14 @@ int32_t split(const char *line, ArgVector &args) noexcept
     for (const char *p = line;; ) {
         const std::size_t len = p < end ? osl::str::char_len(p) : 1;
         const auto remaining = static_cast<int>(end - p);
-        const bool space = p < end && os_is_char_space(p, remaining) != 0;
+        const bool space = p < end && is_space(p, remaining);
         if (*p == '"' && len == 1) {
             if (!quoted) {
                 if (token != p)
                     return OS_RC_BAD_QUOTE;     // a quote inside a token
                 quoted = true;
             } else {
-                if (p[1] != '\0' && !os_is_char_space(p + 1, remaining - 1))
+                if (p[1] != '\0' && !is_space(p + 1, remaining - 1))
                     return OS_RC_BAD_QUOTE;     // text right after the closing quote
                 const int32_t rc = args.add(token + 1, static_cast<std::size_t>(p - token - 1));
                 if (rc != OS_RC_SUCCESS)

@@ -22,8 +22,9 @@ bool exists_as_file_or_dir(const char *name) noexcept
     return os_is_dir_exist(name) || os_is_file_exist(name);
 }
 
-// Output chunk of String2File: large enough that the runtime's writes dominate.
-constexpr std::size_t kWriteChunk = 64 * 1024;
+// The piece of a file File2String reads and String2File writes at a time: large enough that
+// the runtime's calls dominate, small enough to stay in the cache.
+constexpr std::size_t kChunk = 64 * 1024;
 
 } // namespace
 
@@ -132,11 +133,20 @@ extern "C" char *__cdecl File2String(const char *path) noexcept
     osl::MallocPtr<char> text{static_cast<char *>(std::malloc(2 * size + 1))};
     if (!text)
         return nullptr;
-    // The bytes are read into the upper half and escaped forward into the same buffer. At
-    // most the size measured is read, so a file that grows meanwhile cannot overrun it.
-    auto *raw = reinterpret_cast<unsigned char *>(text.get() + size + 1);
-    const std::size_t got = std::fread(raw, 1, size, f.get());
-    *osl::msg::escape_bytes(raw, got, text.get()) = '\0';
+    osl::MallocPtr<unsigned char> chunk{static_cast<unsigned char *>(std::malloc(kChunk))};
+    if (!chunk)
+        return nullptr;
+    // At most the size measured is read, so a file that grows meanwhile cannot overrun the
+    // text. Reading by chunks leaves the unused half of the text's allocation untouched.
+    char *out = text.get();
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t got = std::fread(chunk.get(), 1, left < kChunk ? left : kChunk, f.get());
+        out = osl::msg::escape_bytes(chunk.get(), got, out);
+        if (got == 0)
+            break;
+        left -= got;
+    }
+    *out = '\0';
     return text.release();
 }
 
@@ -155,12 +165,12 @@ extern "C" int32_t __cdecl String2File(const char *text, const char *path) noexc
     osl::UniqueFile f{std::fopen(path, "wb")};
     if (!f)
         return OS_RC_CANNOT_OPEN_OUTPUT;
-    osl::MallocPtr<char> chunk{static_cast<char *>(std::malloc(kWriteChunk))};
+    osl::MallocPtr<char> chunk{static_cast<char *>(std::malloc(kChunk))};
     if (!chunk)
         return OS_RC_NO_MEMORY;
     for (;;) {
         std::size_t n = 0;
-        const osl::msg::Unescape state = osl::msg::unescape_bytes(&text, chunk.get(), kWriteChunk, &n);
+        const osl::msg::Unescape state = osl::msg::unescape_bytes(&text, chunk.get(), kChunk, &n);
         // The bytes before a bad escape stay written.
         if (n != 0 && std::fwrite(chunk.get(), 1, n, f.get()) != n)
             return OS_RC_DISK_FULL;

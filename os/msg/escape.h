@@ -32,9 +32,8 @@ void decode_escapes(const char *src, char *dst) noexcept;
 // "\\r" and two backslashes. The text stands for bytes, not characters: a trail byte 0x5C is
 // escaped like any other, so both directions walk byte by byte.
 
-// Writes the escaped form of the n bytes at src to dst (at most 2 * n bytes, no
-// terminator) and returns the end of what was written. dst may be the start of the same
-// buffer when src lies at dst + n or later: the output never overtakes the input.
+// Writes the escaped form of the n bytes at src to dst, which must hold 2 * n bytes and not
+// overlap src (no terminator), and returns the end of what was written.
 char *escape_bytes(const unsigned char *src, std::size_t n, char *dst) noexcept;
 
 enum class Unescape { kFull, kEnd, kMalformed };

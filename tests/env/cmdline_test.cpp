@@ -111,6 +111,14 @@ TEST_F(CmdLine, ArgumentLimit)
     EXPECT_EQ(split(many_args(5000).c_str()).rc, OS_RC_TOO_MANY_ARGS);
 }
 
+TEST_F(CmdLine, LongArguments)
+{
+    const std::string big(100000, 'x');
+    const Split s = split(("a \"" + big + " " + big + "\" " + big).c_str());
+    ASSERT_EQ(s.rc, OS_RC_SUCCESS);
+    EXPECT_EQ(s.args, (Args{"a", big + " " + big, big}));
+}
+
 TEST_F(CmdLine, NullOutputs)
 {
     unsigned argc = 7;

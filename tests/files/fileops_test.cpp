@@ -189,6 +189,32 @@ TEST_F(FileOps, MoveDirectoryOnlyWithoutOverwrite)
     EXPECT_EQ(read_all(tmp / "e\\inner.txt"), "I");
 }
 
+// A name that ends in a trail byte 0x5C: each step must take it as a file name, not as a
+// directory path with a trailing separator.
+TEST_F(FileOps, NameEndingInTrailByte5C)
+{
+    LW_REQUIRE_DBCS();
+    if (lwtest::system_acp() != 932)
+        GTEST_SKIP() << "the name is a code page 932 character";
+    const std::string a = tmp.try_file("a\x95\x5C");
+    if (a.empty())
+        GTEST_SKIP() << lwtest::kNoDbcsNames;
+    ASSERT_TRUE(lwtest::TempDir::write(a, "A"));
+    const std::string b = tmp / "b\x95\x5C";
+    EXPECT_EQ(os_copy_file(a.c_str(), b.c_str(), 0), OS_RC_SUCCESS);
+    EXPECT_EQ(os_copy_file(a.c_str(), b.c_str(), 0), OS_RC_TARGET_EXISTS);
+    EXPECT_NE(os_get_file_last_mod_time32(b.c_str()), 0);
+    char *text = File2String(b.c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "A");
+    File2StringFree(text);
+    EXPECT_EQ(String2File("B", b.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(os_move_file(b.c_str(), a.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(a), "B");
+    EXPECT_EQ(os_remove_file(a.c_str(), 0), OS_RC_SUCCESS);
+    EXPECT_EQ(os_is_file_exist(a.c_str()), 0);
+}
+
 // ---- modification times ---------------------------------------------------------------------
 
 TEST_F(FileOps, LastModificationTime)
@@ -298,6 +324,48 @@ TEST_F(FileOps, WholeFileTextFailures)
     EXPECT_EQ(String2File("x", nullptr), OS_RC_CANNOT_OPEN_OUTPUT);
     EXPECT_EQ(String2File("x", tmp.path().c_str()), OS_RC_CANNOT_OPEN_OUTPUT);
     EXPECT_EQ(String2File("x", (tmp / "no\\such\\dir.bin").c_str()), OS_RC_CANNOT_OPEN_OUTPUT);
+}
+
+// The text's end is known only by its terminator: a text that ends right before a page
+// that cannot be read must not be read past, at any alignment.
+TEST_F(FileOps, StringToFileReadsNothingPastTheTerminator)
+{
+    SYSTEM_INFO si;
+    ::GetSystemInfo(&si);
+    const DWORD page = si.dwPageSize;
+    char *base = static_cast<char *>(::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(base, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(base + page, page, PAGE_NOACCESS, &old));
+    const std::string out = tmp / "edge.bin";
+    for (std::size_t len = 0; len < 40; ++len) {
+        SCOPED_TRACE(len);
+        char *text = base + page - len - 1;
+        std::memset(text, 'q', len);
+        if (len >= 2)
+            std::memcpy(text + len - 2, "\\n", 2);
+        text[len] = '\0';
+        ASSERT_EQ(String2File(text, out.c_str()), OS_RC_SUCCESS);
+        EXPECT_EQ(read_all(out).size(), len >= 2 ? len - 1 : len);
+    }
+    ::VirtualFree(base, 0, MEM_RELEASE);
+}
+
+// Names longer than any path the system takes are failures like missing files.
+TEST_F(FileOps, OverlongNames)
+{
+    const std::string longname = tmp.path() + "\\" + std::string(3000, 'n');
+    const std::string f = tmp.file("f.txt", "keep");
+    EXPECT_EQ(os_is_valid_file_name(longname.c_str()), 0);   // a component over 255 bytes
+    EXPECT_EQ(os_remove_file(longname.c_str(), 1), OS_RC_NOT_EXIST);
+    EXPECT_EQ(os_copy_file(longname.c_str(), f.c_str(), 1), OS_RC_SOURCE_MISSING);
+    EXPECT_EQ(os_move_file(longname.c_str(), (tmp / "g.txt").c_str(), 0), OS_RC_SOURCE_MISSING);
+    const int32_t copied = os_copy_file(f.c_str(), longname.c_str(), 0);
+    EXPECT_FALSE(os_rc_is_layer_code(copied)) << std::hex << copied;   // CopyFileA's error
+    EXPECT_EQ(os_get_file_last_mod_time32(longname.c_str()), 0);
+    EXPECT_EQ(File2String(longname.c_str()), nullptr);
+    EXPECT_EQ(String2File("x", longname.c_str()), OS_RC_CANNOT_OPEN_OUTPUT);
+    EXPECT_EQ(read_all(f), "keep");
 }
 
 // A text longer than one write chunk, with escapes straddling the chunk edges.

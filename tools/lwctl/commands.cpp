@@ -21,6 +21,12 @@ const std::vector<Command> &commands()
          "print the argument vector the layer makes of LINE, one entry per line (slot 0: the module)",
          1, 1, cmd_argv},
         {"df", "df PATH", "print the free space of PATH's drive in units of 1000 bytes", 1, 1, cmd_df},
+        {"pack", "pack DIR ARCHIVE", "write every file below DIR into the directory archive ARCHIVE", 2, 2,
+         cmd_pack},
+        {"unpack", "unpack ARCHIVE DIR", "recreate the files of the directory archive ARCHIVE below DIR",
+         2, 2, cmd_unpack},
+        {"tmpdir", "tmpdir", "print the temporary and the persistent directory (creating the latter)", 0,
+         0, cmd_tmpdir},
     };
     return kCommands;
 }

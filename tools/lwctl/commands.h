@@ -38,4 +38,9 @@ int cmd_errtext(int argc, char **argv);
 int cmd_argv(int argc, char **argv);
 int cmd_df(int argc, char **argv);
 
+// Directory commands.
+int cmd_pack(int argc, char **argv);
+int cmd_unpack(int argc, char **argv);
+int cmd_tmpdir(int argc, char **argv);
+
 } // namespace lwctl
