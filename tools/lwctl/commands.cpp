@@ -9,13 +9,15 @@ const std::vector<Command> &commands()
         {"whoami", "whoami", "print DOMAIN\\user of the current account", 0, 0, cmd_whoami},
         {"grant", "grant USER RIGHT", "grant an account right (e.g. SeServiceLogonRight)", 2, 2, cmd_grant},
         {"install", "install [--demand] EXE_DIR [USER [PASSWORD]]",
-         "install and start the agent's launch service (--demand: demand start, not started)", 1, 4, cmd_install},
+         "install and start the agent's launch service (--demand: demand start, not started)", 1, 3, cmd_install,
+         "--demand"},
         {"status", "status [ROOT]",
-         "is the launch service of installation ROOT (default: lwctl's dir\\..) installed?", 0, 1, cmd_status},
+         "show the launch service of installation ROOT (default: lwctl's dir\\..): name, state, "
+         "start type, account", 0, 1, cmd_status},
         {"remove", "remove [EXE_DIR]",
          "stop and remove the agent's launch service (default EXE_DIR: lwctl's dir)", 0, 1, cmd_remove},
         {"errtext", "errtext CODE [LANG]",
-         "print the text of a status code or system error code (LANG: language id, default 12 = wanted)",
+         "print the text of a status code or system error code (LANG: a language id below)",
          1, 2, cmd_errtext},
     };
     return kCommands;
