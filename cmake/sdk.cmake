@@ -53,11 +53,7 @@ install(FILES $<TARGET_LINKER_FILE:launchwick> ${LW_SDK_MSVC_LIB} ${LW_SDK_DEF} 
 install(FILES ${PROJECT_SOURCE_DIR}/dat/yosifs_msg.eng DESTINATION dat)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
 
-# Public headers only: the family headers, the umbrella and its companions, the service API.
-file(GLOB LW_PUBLIC_HEADERS RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/os/*/os_*.h)
-list(APPEND LW_PUBLIC_HEADERS os/core/lw_version.h
-                              service/launch_service.h service/vh_exception.h)
+# The public headers only, the ones callers in the build tree see too.
 foreach(header IN LISTS LW_PUBLIC_HEADERS)
   get_filename_component(dir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/launchwick/${dir})

@@ -1,6 +1,6 @@
 // lwctl: a command-line tool over launchwick.dll, used as an installer uses the library.
+#include "commands.h"
 #include "os/core/lw_version.h"
-#include "tools/lwctl/commands.h"
 
 #include <algorithm>
 #include <cctype>

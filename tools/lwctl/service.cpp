@@ -3,7 +3,7 @@
 #include "os/core/os_layer.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
-#include "tools/lwctl/commands.h"
+#include "commands.h"
 
 #include <windows.h>
 
