@@ -35,7 +35,7 @@ expect() {
 
 expect 0 'language ids' --help
 expect 0 '^usage: lwctl COMMAND' -h
-expect 0 '12 the wanted language' '/?'
+expect 0 '3 Kanji.*12 the wanted language' '/?'
 expect 0 '^lwctl [0-9]+\.[0-9]+\.[0-9]+ ' --version
 expect 0 '^usage: lwctl install' install --help
 expect 2 '^usage: lwctl COMMAND'

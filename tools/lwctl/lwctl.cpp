@@ -1,6 +1,7 @@
 // lwctl: a command-line tool over launchwick.dll, used as an installer uses the library.
 #include "commands.h"
 #include "os/core/lw_version.h"
+#include "os/env/languages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-// The language ids that errtext's LANG takes, as the layer numbers them.
-const char kLanguages[] =
-    "language ids (errtext LANG):\n"
-    "  1 English   2 the system's language   3 Japanese   4 Korean   5 Traditional Chinese\n"
-    "  6 Simplified Chinese   7 French   8 German   9 Italian   10 Brazilian Portuguese\n"
-    "  11 Spanish   12 the wanted language (default)\n";
 
 void usage(std::FILE *to)
 {
@@ -28,8 +22,13 @@ void usage(std::FILE *to)
         width = std::max(width, static_cast<int>(std::strlen(c.synopsis)));
     for (const lwctl::Command &c : lwctl::commands())
         std::fprintf(to, "  %-*s  %s\n", width, c.synopsis, c.summary);
-    std::fprintf(to, "\n%s\nExit codes: 0 done, 1 failed (the reason is printed), 2 wrong command line.\n",
-                 kLanguages);
+    // The language ids errtext's LANG takes, with their names in the WantedLanguage setting.
+    std::fputs("\nlanguage ids (errtext LANG):\n", to);
+    for (const osl::env::Language &l : osl::env::kLanguages)
+        std::fprintf(to, "  %2d %s\n", l.id, l.setting_name);
+    std::fprintf(to, "  %2d the system's language\n  %2d the wanted language (the default)\n",
+                 OS_LANG_REQUEST_OS, OS_LANG_REQUEST_WANTED);
+    std::fputs("\nExit codes: 0 done, 1 failed (the reason is printed), 2 wrong command line.\n", to);
 }
 
 bool is_help(const char *arg)
