@@ -193,6 +193,20 @@ int32_t OS_API os_set_registry_value_by_key(struct HKEY__ *root, const char *sub
    OS_RC_REG_ACCESS (access denied); OS_RC_REG_CREATE otherwise. */
 int32_t OS_API os_delete_registry_key(struct HKEY__ *root, const char *sub_key) OS_NOTHROW;
 
+/* ==== Layer initialisation and shutdown ============================================== */
+
+/* Sets up the layer once per process: the module name that the module-directory queries
+   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
+   stays), the locale and character state, the escape decoder's table, the return-code lock,
+   the time base, the calling thread's random sequence and the unique-name counter. Call it
+   early on the main thread. Returns 0 when the layer was initialised before in this process
+   (even if shut down since), doing nothing; OS_RC_SUCCESS after the first initialisation. */
+int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
+
+/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
+   the layer is not initialised; the layer cannot be initialised again afterwards. */
+void OS_API os_shutdown_yos_ifs(void) OS_NOTHROW;
+
 /* ==== Command line and disk space ==================================================== */
 
 /* Splits cmdline into a malloc'd vector of 1000 slots: slot 0 holds the full path of the
@@ -230,20 +244,6 @@ char *OS_API os_ltoa(long value, char *buf) OS_NOTHROW;
 
 /* Sleeps milliseconds (a negative time as 0) and returns OS_RC_SUCCESS. */
 int32_t OS_API os_sleep(int milliseconds) OS_NOTHROW;
-
-/* ==== Layer initialisation and shutdown ============================================== */
-
-/* Sets up the layer once per process: the module name that the module-directory queries
-   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
-   stays), the locale and character state, the escape decoder's table, the return-code lock,
-   the time base, the calling thread's random sequence and the unique-name counter. Call it
-   early on the main thread. Returns 0 when the layer was initialised before in this process
-   (even if shut down since), doing nothing; OS_RC_SUCCESS after the first initialisation. */
-int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
-
-/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
-   the layer is not initialised; the layer cannot be initialised again afterwards. */
-void OS_API os_shutdown_yos_ifs(void) OS_NOTHROW;
 
 OS_END_DECLS
 
