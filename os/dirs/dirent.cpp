@@ -9,7 +9,6 @@
 #include "os/str/os_str.h"
 
 #include <io.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <new>
