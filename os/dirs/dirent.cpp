@@ -1,14 +1,16 @@
 #include "os/dirs/dirent.h"
 
+#include "os/core/format.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/files/os_files.h"
+#include "os/str/os_str.h"
 
 #include <io.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -31,8 +33,7 @@ namespace {
 bool search_pattern(const char *dir, char (&pattern)[OS_PATH_SIZE]) noexcept
 {
     const char *sep = osl::dirs::ends_with(dir, '\\') || osl::dirs::ends_with(dir, '/') ? "" : "\\";
-    const int n = std::snprintf(pattern, sizeof pattern, "%s%s*.*", dir, sep);
-    return n > 0 && static_cast<std::size_t>(n) < sizeof pattern;
+    return osl::format_to(pattern, "%s%s*.*", dir, sep);
 }
 
 // Moves the search one entry on. False at the end, and when a new search cannot start

@@ -1,8 +1,9 @@
 #include "os/dirs/mkdir.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/env/os_env.h"
 
 #include <direct.h>
 #include <io.h>

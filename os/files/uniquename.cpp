@@ -1,12 +1,13 @@
 #include "os/files/uniquename.h"
 
-#include "os/core/os_layer.h"
+#include "os/core/format.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 
 #include <atomic>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -42,12 +43,10 @@ bool compose(const char *dir, const char *prefix, const char *ext, char *out) no
     const char *sep = osl::dirs::ends_with(dir, '\\') ? "" : "\\";
     const int number = take_counter();
     const char r[3] = {random_alnum(), random_alnum(), random_alnum()};
-    const int n = ext != nullptr
-                      ? std::snprintf(out, OS_PATH_SIZE, "%s%s%s%c%c%c.%d.%s", dir, sep, prefix,
-                                      r[0], r[1], r[2], number, ext)
-                      : std::snprintf(out, OS_PATH_SIZE, "%s%s%s%c%c%c.%d", dir, sep, prefix,
-                                      r[0], r[1], r[2], number);
-    return n > 0 && n < OS_PATH_SIZE;
+    return ext != nullptr ? osl::format_to(out, OS_PATH_SIZE, "%s%s%s%c%c%c.%d.%s", dir, sep, prefix,
+                                           r[0], r[1], r[2], number, ext)
+                          : osl::format_to(out, OS_PATH_SIZE, "%s%s%s%c%c%c.%d", dir, sep, prefix,
+                                           r[0], r[1], r[2], number);
 }
 
 } // namespace

@@ -310,10 +310,8 @@ int32_t osl::msg::data_file_path(const char *name, char *path) noexcept
     char parent[OS_PATH_SIZE] = "";
     if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
         parent[0] = '\0';
-    const int n = std::snprintf(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name);
-    if (n < 0 || static_cast<size_t>(n) >= OS_PATH_SIZE)
-        return OS_RC_PATH_TOO_LONG;
-    return OS_RC_SUCCESS;
+    return osl::format_to(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name) ? OS_RC_SUCCESS
+                                                                          : OS_RC_PATH_TOO_LONG;
 }
 
 extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,

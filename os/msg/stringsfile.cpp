@@ -1,7 +1,9 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
 #include "os/msg/catalog.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <climits>
 #include <cstdint>
