@@ -1,6 +1,8 @@
 // Command lines split into argument vectors, and the small wrappers of the same family:
 // integers to text and sleeping.
-#include "os/core/os_layer.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
+#include "os/str/os_str.h"
 #include "os/core/win32.h"
 #include "os/str/mbcs.h"
 

@@ -1,7 +1,9 @@
 // Free disk space, the long-path conversion, and the long form of a module's directory.
 #include "os/env/longpath.h"
 
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 
 #include <shlobj.h>
 

@@ -3,7 +3,9 @@
 #include "os/files/transfer.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
+#include "os/files/os_files.h"
+#include "os/str/os_str.h"
 #include "os/core/win32.h"
 #include "os/dirs/status.h"
 #include "os/msg/escape.h"
