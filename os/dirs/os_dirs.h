@@ -162,12 +162,12 @@ char *OS_API os_create_persistent_dir(char *dir) OS_NOTHROW;
 /* ==== Directory trees and the directory archive ====================================== */
 
 /* Removes path: a file with os_remove_file(path, force), a directory with everything in
-   it. force also removes read-only entries. A drive or share root, "." and ".." are never
-   removed, and links inside the tree are removed, not followed. OS_RC_SUCCESS;
-   OS_RC_NOT_EXIST (neither file nor directory); OS_RC_INVALID_ARG (null, or no absolute
-   form); OS_RC_CANNOT_CHANGE_DRIVE; OS_RC_PATH_TOO_SHORT (a root); a code of os_opendir
-   or os_remove_file; or the Windows error of a directory that could not be removed. The
-   third argument is ignored. */
+   it. force also removes read-only entries. A path that resolves to a drive or share root
+   ("X:\\sub\\.." too) is never removed; a directory link, given or inside the tree, goes
+   as a link without being followed. OS_RC_SUCCESS; OS_RC_NOT_EXIST (neither file nor
+   directory); OS_RC_INVALID_ARG (null, or no absolute form); OS_RC_CANNOT_CHANGE_DRIVE;
+   OS_RC_PATH_TOO_SHORT (a root); a code of os_opendir or os_remove_file; or the Windows
+   error of a directory that could not be removed. The third argument is ignored. */
 int32_t OS_API os_remove_minus_r(const char *path, int force, int ignored) OS_NOTHROW;
 
 /* Copies the tree source (a directory) to target, which must not exist; directories are

@@ -273,10 +273,8 @@ extern "C" int __cdecl os_get_product(char *home) noexcept
     }
 
     char module_dir[kPathBytes] = "";
-    char module_long[kPathBytes];
-    if (os_get_my_module_dir_name(osl::files::kDefaultModuleName, module_dir, kPathBytes) == 0
-        && long_form(module_dir, module_long, kPathBytes))
-        std::strcpy(module_dir, module_long);
+    if (os_get_my_module_long_dir_name(osl::files::kDefaultModuleName, module_dir) != 0)
+        module_dir[0] = '\0';
 
     char unquoted[kPathBytes];
     const char *from = value[0] == '"' ? value + 1 : value;

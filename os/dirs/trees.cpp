@@ -150,6 +150,8 @@ int32_t remove_minus_r(const char *path, int force)
         return OS_RC_INVALID_ARG;
     if (is_root(full))
         return OS_RC_PATH_TOO_SHORT;
+    if (is_link(full))
+        return remove_empty_dir(full, force != 0);      // the link goes, not what it names
 
     if (!force)
         return remove_tree(full, false);

@@ -222,6 +222,20 @@ TEST_F(Archive, EscapingNamesAreRefused)
     EXPECT_FALSE(exists("C:\\evil.txt"));
 }
 
+// The target's own parent is made with os_make_path, which needs a separator to start
+// from: a target of one relative component fails at the first entry, as it always did.
+TEST_F(Archive, RelativeTargetOfOneComponent)
+{
+    ASSERT_TRUE(lwtest::TempDir::write(archive_, archive_of({{"a.txt", "A"}})));
+    char cwd[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd);
+    ASSERT_TRUE(::SetCurrentDirectoryA(tmp_.path().c_str()));
+    const int32_t rc = os_file2dir(archive_.c_str(), "rel");
+    ::SetCurrentDirectoryA(cwd);
+    EXPECT_EQ(rc, OS_RC_BAD_DIR_NAME);
+    EXPECT_FALSE(exists(tmp_ / "rel"));
+}
+
 TEST_F(Archive, WriterRefusals)
 {
     EXPECT_EQ(os_dir2file(nullptr, archive_.c_str(), 0), OS_RC_INVALID_ARG);

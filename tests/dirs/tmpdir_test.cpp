@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -275,6 +276,26 @@ TEST_F(TmpDir, TraceLogIsWrittenOnlyWhenPresent)
     EXPECT_FALSE(exists(log)) << "the library never creates the log";
     if (made_dir)
         ::RemoveDirectoryA("C:\\Temp");
+}
+
+TEST(TmpDirArgs, NullAndOverLongInput)
+{
+    EXPECT_EQ(os_get_tmp_dir(-1, 0, nullptr), nullptr);
+    EXPECT_EQ(os_create_persistent_dir(nullptr), nullptr);
+
+    // The product home is read afresh on every call, so this needs no child.
+    const auto saved_home = get_env("QUENBY_HOME");
+    const auto saved_agent = get_env("QUENBY_AGENT_HOME");
+    set_env("QUENBY_AGENT_HOME", std::nullopt);
+    set_env("QUENBY_HOME", std::nullopt);
+    EXPECT_EQ(os_get_product(nullptr), 0);
+    set_env("QUENBY_HOME", std::string(3000, 'h'));
+    char home[OS_PATH_SIZE + 16];
+    std::memset(home, 'x', sizeof home);
+    EXPECT_EQ(os_get_product(home), 0);
+    EXPECT_EQ(home[0], 'x') << "nothing written";
+    set_env("QUENBY_HOME", saved_home);
+    set_env("QUENBY_AGENT_HOME", saved_agent);
 }
 
 class ProductHome : public TmpDir {
