@@ -101,10 +101,10 @@ void decode_escapes(const char *src, char *dst) noexcept
 
 extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) noexcept
 {
-    if (dst == nullptr)
+    // dst holds dst_size + 1 bytes: a negative size leaves no room even for the terminator,
+    // and a negative length is no text to show.
+    if (dst == nullptr || dst_size < 0 || src_len < 0)
         return;
-    if (dst_size < 0)
-        dst_size = 0;
     int o = 0;
     if (src != nullptr) {
         int i = 0;

@@ -74,11 +74,12 @@ int32_t OS_API os_ftGetMessageLength(const char *format, string_params *rec, int
 
 /* Writes at most limit bytes of the result and a NUL to out (limit + 1 bytes), then
    releases rec. On a rejected format, out holds an error text and the result is
-   OS_RC_BAD_PARAM_REF. */
+   OS_RC_BAD_PARAM_REF. OS_RC_INVALID_ARG, out untouched, for a null pointer or a limit
+   above INT_MAX (a negative int passed as unsigned). */
 int32_t OS_API os_FormatString(const char *format, char *out, string_params *rec, unsigned limit) OS_NOTHROW;
 
 /* Format into out (limit + 1 bytes); returns the string length of out, or 0 with out
-   untouched for a null format or when memory runs out. */
+   untouched for a null format, a negative limit or when memory runs out. */
 int OS_API os_vFormatParameterizedString(const char *format, char *out, va_list args, int limit) OS_NOTHROW;
 int OS_API os_FormatParameterizedString(const char *format, char *out, int limit, ...) OS_NOTHROW;
 
@@ -105,7 +106,8 @@ int32_t OS_API os_FinishFormatString(const char *format, char **values, short *l
 
 /* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
    and double-byte characters as they are, CR, LF and tab as \r \n \t, every other byte as
-   \xNN; stops where the next item would not fit. The backslash itself is not escaped. */
+   \xNN; stops where the next item would not fit. The backslash itself is not escaped.
+   A negative dst_size or src_len writes nothing. */
 void OS_API os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) OS_NOTHROW;
 
 /* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any

@@ -466,7 +466,8 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
 {
     if (rec == nullptr)
         return OS_RC_INVALID_ARG;
-    const int32_t rc = format == nullptr || out == nullptr
+    // out holds limit + 1 bytes: a limit past INT_MAX is a negative int gone unsigned.
+    const int32_t rc = format == nullptr || out == nullptr || limit > INT_MAX
                            ? OS_RC_INVALID_ARG
                            : osl::msg::format_record(format, out, rec, limit);
     // The record is spent whatever happened.
@@ -478,13 +479,14 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
 extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args,
                                                      int limit) noexcept
 {
-    if (format == nullptr || out == nullptr)
+    // out holds limit + 1 bytes: a negative limit leaves no room even for the terminator.
+    if (format == nullptr || out == nullptr || limit < 0)
         return 0;
     // A record of this call only: on the stack, which spares an allocation per format.
     string_params rec;
     osl::msg::init_record(&rec, args);
     const int32_t rc =
-        osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+        osl::msg::format_record(format, out, &rec, static_cast<unsigned>(limit));
     osl::msg::release_texts(&rec);
     // Out of memory for the work copy leaves the buffer as the caller passed it, which need
     // not hold a terminator.
