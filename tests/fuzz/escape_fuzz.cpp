@@ -44,7 +44,7 @@ std::string decode_model(const std::string &in)
 TEST(Fuzz, EscapeDecoder)
 {
     fuzz::Arena in_arena, out_arena;
-    fuzz::run("escape_decode", kEscaped, 3000, [&](const std::string &input) {
+    fuzz::run("escape_decode", kEscaped, 20000, [&](const std::string &input) {
         const char *src = in_arena.place_text(input);
         const std::string text(src);                    // up to an inner NUL
         const std::string want = decode_model(text);
@@ -102,7 +102,7 @@ TEST(Fuzz, EscapeEncoder)
 {
     fuzz::Arena in_arena, out_arena;
     fuzz::Rng sizes(7);
-    fuzz::run("escape_encode", kEscaped, 3000, [&](const std::string &input) {
+    fuzz::run("escape_encode", kEscaped, 20000, [&](const std::string &input) {
         const int size = static_cast<int>(sizes.below(static_cast<unsigned>(4 * input.size() + 8)));
         const char *src = in_arena.place(input.data(), input.size());   // no terminator: counted
         char *dst = out_arena.reserve(static_cast<size_t>(size) + 1);

@@ -167,7 +167,7 @@ TEST(Fuzz, NumberConversions)
 {
     fuzz::Arena arena;
     fuzz::Rng lens(11);
-    fuzz::run("numconv", kNumbers, 4000, [&](const std::string &input) {
+    fuzz::run("numconv", kNumbers, 20000, [&](const std::string &input) {
         // Counted (ending at the guard page, no terminator) or up to an inner terminator.
         const bool counted = lens.chance(2);
         const char *text = counted ? arena.place(input.data(), input.size()) : arena.place_text(input);

@@ -220,7 +220,7 @@ TEST(Fuzz, ParameterizedFormats)
 {
     fuzz::Arena fmt_arena, arg_arena, out_arena;
     fuzz::Rng rng(3);
-    fuzz::run("paramfmt", kFormats, 3000, [&](const std::string &input) {
+    fuzz::run("paramfmt", kFormats, 10000, [&](const std::string &input) {
         const std::string format(input.c_str());
         const Model m = scan(format);
         const Args a = m.rejected ? Args{} : make_args(rng, m);
