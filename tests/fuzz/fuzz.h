@@ -133,6 +133,7 @@ inline std::string hex(const std::string &s)
 struct Current {
     const char *target = "";
     std::string input;
+    unsigned long index = 0;   // inputs run before this one
 };
 inline Current &current()
 {
@@ -154,9 +155,9 @@ inline void save_failure(const char *target, const std::string &input)
 inline LONG WINAPI report_crash(EXCEPTION_POINTERS *info)
 {
     const Current &c = current();
-    std::fprintf(stderr, "\nfuzz: target %s crashed (exception 0x%08lx at %p) on input %s\n",
+    std::fprintf(stderr, "\nfuzz: target %s crashed (exception 0x%08lx at %p) on input %lu: %s\n",
                  c.target, static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
-                 info->ExceptionRecord->ExceptionAddress, hex(c.input).c_str());
+                 info->ExceptionRecord->ExceptionAddress, c.index + 1, hex(c.input).c_str());
     std::fflush(stderr);
     save_failure(c.target, c.input);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -257,11 +258,12 @@ inline void run(const char *target, const Grammar &g, unsigned long default_coun
     auto one = [&](const std::string &input) {
         current().target = target;
         current().input = input;
+        current().index = ran;
         check(input);
         ++ran;
         if (testing::Test::HasFailure()) {
             save_failure(target, input);
-            ADD_FAILURE() << "fuzz target " << target << " failed on input " << hex(input)
+            ADD_FAILURE() << "fuzz target " << target << " failed on input " << ran << ": " << hex(input)
                           << " (saved as fuzz-" << target << "-failure.bin)";
             return false;
         }
