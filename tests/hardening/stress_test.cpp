@@ -1,0 +1,130 @@
+// Threads on the layer's process-wide state: os_strtok's position (kept per thread), the
+// return-code catalog's first load, and os_setlocale switching while strings are walked.
+#include "os/core/handle.h"
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kThreads = 8;
+
+// Starts fn(k) on kThreads threads at once and joins them.
+template <class Fn>
+void together(Fn fn)
+{
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back([&, k] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            fn(k);
+        });
+    for (std::thread &t : threads)
+        t.join();
+}
+
+TEST(Stress, StrtokKeepsAPositionPerThread)
+{
+    std::atomic<int> wrong{0};
+    together([&](int k) {
+        const std::string a = "t" + std::to_string(k) + "a";
+        const std::string b = "t" + std::to_string(k) + "b";
+        for (int i = 0; i < 3000; ++i) {
+            std::string text = ",," + a + ",;" + b + ";";
+            const char *t1 = os_strtok(&text[0], ",;");
+            std::this_thread::yield();   // let another thread start its own walk meanwhile
+            const char *t2 = os_strtok(nullptr, ",;");
+            const char *t3 = os_strtok(nullptr, ",;");
+            if (t1 == nullptr || t2 == nullptr || a != t1 || b != t2 || t3 != nullptr)
+                ++wrong;
+        }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// The catalog loads on first use, so the race needs a process where nothing used it yet:
+// this program again, filtered to the child case.
+constexpr const char *kChildVar = "LW_STRESS_CHILD";
+
+TEST(Stress, ReturnCodeTextsLoadOnceUnderThreads)
+{
+    char self[MAX_PATH];
+    ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    std::string cmd = std::string("\"") + self + "\" --gtest_filter=StressChild.*";
+    ASSERT_TRUE(::SetEnvironmentVariableA(kChildVar, "1"));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &si, &pi);
+    ::SetEnvironmentVariableA(kChildVar, nullptr);
+    ASSERT_TRUE(started) << ::GetLastError();
+    osl::KernelHandle process{pi.hProcess};
+    osl::KernelHandle thread{pi.hThread};
+    ASSERT_EQ(::WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    ::GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u) << "the child's failures are in the output above";
+}
+
+TEST(StressChild, FirstLoadFromManyThreads)
+{
+    if (std::getenv(kChildVar) == nullptr)
+        GTEST_SKIP() << "runs in the child process of ReturnCodeTextsLoadOnceUnderThreads";
+    const int codes[] = {OS_RC_INVALID_ARG, OS_RC_NO_MEMORY, OS_RC_BAD_PARAM_REF, OS_RC_REG_WRITE};
+    std::vector<std::string> seen(kThreads);
+    together([&](int k) {
+        char text[512] = "";
+        for (int i = 0; i < 200; ++i)
+            os_get_ret_code_string(codes[(k + i) % 4], text, 1);
+        os_get_ret_code_string(OS_RC_INVALID_ARG, text, 1);
+        seen[k] = text;
+    });
+    char want[512] = "";
+    os_get_ret_code_string(OS_RC_INVALID_ARG, want, 1);
+    EXPECT_NE(std::string(want).find("rgument"), std::string::npos) << want;
+    for (int k = 0; k < kThreads; ++k)
+        EXPECT_EQ(seen[k], want) << "thread " << k;
+}
+
+// os_setlocale is meant for start-up, but a caller that switches it late must not bring
+// down threads walking plain ASCII text, whose results no locale changes.
+TEST(Stress, SetlocaleAgainstStringFunctions)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread switcher([&] {
+        for (int i = 0; i < 300 && !stop; ++i) {
+            os_setlocale(LC_ALL, i % 2 ? "" : "C");
+            std::this_thread::yield();
+        }
+        stop = true;
+    });
+    together([&](int) {
+        const char text[] = "alpha\\beta/gamma.txt";
+        while (!stop) {
+            char copy[32];
+            os_strncpyz(copy, text, sizeof copy);
+            if (os_strchr(text, '\\') != text + 5 || os_strrchr(text, '.') != text + 16 ||
+                os_strstr(text, "gamma") != text + 11 || os_stricmp("ABC", "abc") != 0 ||
+                os_get_char_count(text) != 20 || std::string(copy) != text)
+                ++wrong;
+        }
+    });
+    switcher.join();
+    os_setlocale(LC_ALL, "");
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+} // namespace
