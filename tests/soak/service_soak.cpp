@@ -70,12 +70,21 @@ bool cycle(const lwtest::InstallTree &tree, const std::string &service, int flag
         std::fprintf(stderr, "install failed\n");
         return false;
     }
+    // A removal while the agent is still starting cannot stop it (the manager refuses the
+    // control and the agent has no stop event yet): the service would stay, marked for
+    // deletion, until the agent ends. An installer removes a running service.
+    if (flags == 0 && !lwtest::wait_for_state(service, SERVICE_RUNNING)) {
+        std::fprintf(stderr, "service %s did not start\n", service.c_str());
+        return false;
+    }
     if (RemoveLaunchServiceEx(tree.bin().c_str()) != 0) {
         std::fprintf(stderr, "remove failed\n");
         return false;
     }
-    if (!lwtest::wait_until_gone(service)) {
-        std::fprintf(stderr, "service %s still listed after removal\n", service.c_str());
+    // A started agent may take a moment to stop; the manager lists it until it has.
+    if (!lwtest::wait_until_gone(service, 60000)) {
+        std::fprintf(stderr, "service %s still listed after removal, state %lu\n", service.c_str(),
+                     static_cast<unsigned long>(lwtest::service_state(service)));
         return false;
     }
     return true;
