@@ -33,7 +33,20 @@ printf '[Attributes]\r\nProductName=Varnholt Demo\r\n' > "$root/dat/orv_agent.cf
 (cd "$root" && find . -type f | sort)
 echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
 
-lwctl() { echo "+ lwctl $*"; wrun "$root/bin/lwctl.exe" "$@"; }
+# Runs lwctl, passing on its exit code (winerun.sh notes a non-zero one). A crash stops the
+# demo even where a failing exit code is expected: its exit code alone may not show it.
+lwctl_out=$(mktemp)
+trap 'rm -f "$lwctl_out"' EXIT
+lwctl() {
+  echo "+ lwctl $*"
+  local rc=0
+  wrun "$root/bin/lwctl.exe" "$@" 2>&1 | tee "$lwctl_out" || rc=$?
+  if grep -q 'starting debugger' "$lwctl_out"; then
+    echo "demo: lwctl $1 crashed" >&2
+    exit 1
+  fi
+  return "$rc"
+}
 service="Varnholt DemoAgent"
 sc_query() {
   echo "+ sc query \"$service\""

@@ -4,6 +4,7 @@
 # ko (949), zh (936) or tw (950). Each locale has its own prefix under $LW_WINE_ROOT,
 # created on first use; a prefix's code page is fixed by the environment its wineserver
 # started in, so prefixes are never shared between locales.
+# The program's exit code is passed on; a non-zero one is also reported on stderr.
 set -euo pipefail
 
 loc=${1:?usage: winerun.sh LOCALE PROGRAM [ARGS...]}
@@ -28,16 +29,42 @@ unset DISPLAY
 # The locale goes to Wine only: the host need not have it, and bash would warn.
 inloc=(env LC_ALL="$lang" LANG="$lang")
 
-if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
+# setup_step MARKER COMMAND...: runs a set-up step once per prefix, under the prefix's lock;
+# the marker lets prefixes made before a step existed receive it on their next use.
+setup_step() {
+  local marker=$WINEPREFIX/$1
+  shift
+  [ -f "$marker" ] && return 0
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.lw-ready" ]; then
-      "${inloc[@]}" wineboot -i >/dev/null 2>&1 || true
-      # Until the new prefix's start-up services settle, StartService fails with 1055.
-      "${inloc[@]}" wineserver -w
-      touch "$WINEPREFIX/.lw-ready"
+    if [ ! -f "$marker" ]; then
+      "$@"
+      touch "$marker"
     fi
   ) 9>"$root/$loc.lock"
-fi
+}
 
-exec "${inloc[@]}" wine "$@"
+new_prefix() {
+  "${inloc[@]}" wineboot -i >/dev/null 2>&1 || true
+  # Until the new prefix's start-up services settle, StartService fails with 1055.
+  "${inloc[@]}" wineserver -w
+}
+
+# No crash debugger: winedbg can end a crashed process with exit code 0 (seen after a stack
+# overflow), and its backtrace takes seconds. With an empty command the process ends at once
+# with the exception code, after Wine's one-line "Unhandled ..." notice.
+no_crash_debugger() {
+  "${inloc[@]}" wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /t REG_SZ /d '' /f >/dev/null
+}
+
+setup_step .lw-ready new_prefix
+setup_step .lw-no-debugger no_crash_debugger
+
+# A failure must show in the output too: CTest judges test programs by what they print.
+rc=0
+"${inloc[@]}" wine "$@" || rc=$?
+if [ "$rc" -ne 0 ]; then
+  echo "winerun.sh: ${1##*[/\\]} exited with code $rc" >&2
+fi
+exit "$rc"

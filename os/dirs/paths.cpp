@@ -46,7 +46,7 @@ int components_valid(const char *rest, ComponentCheck check) noexcept
             ++p;
             continue;
         }
-        const size_t len = osl::str::char_len(p);
+        const size_t len = osl::str::mbs_len(p);
         std::memcpy(component + n, p, len);
         n += len;
         p += len;
@@ -85,7 +85,7 @@ extern "C" int __cdecl os_is_valid_dos_clean_dir(const char *name) noexcept
     size_t n = 0;                           // bytes consumed
     bool dot = false;
     for (const char *p = name; *p != '\0';) {
-        const size_t len = osl::str::char_len(p);
+        const size_t len = osl::str::mbs_len(p);
         if (len == 2) {                     // double-byte characters are allowed unchecked
             p += 2;
             n += 2;
@@ -114,7 +114,7 @@ extern "C" int __cdecl os_is_valid_win32_clean_dir(const char *name) noexcept
     if (total == 0 || total > kWin32NameMax)
         return 0;
     for (const char *p = name; *p != '\0';) {
-        const size_t len = osl::str::char_len(p);
+        const size_t len = osl::str::mbs_len(p);
         if (len == 1 && !os_is_win32_char(static_cast<unsigned char>(*p)))
             return 0;
         p += len;
@@ -191,7 +191,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
 
     try {
         // The single-byte split is the runtime's (which also knows '/'); the double-byte
-        // split finds the separator and the dot by characters.
+        // split finds the separator and the dot by characters, with os_reverse_find's search.
         Part parts[4];                      // drive, directory, file name, extension
         std::string split[4];
         if (!osl::str::dbcs_on()) {

@@ -6,15 +6,12 @@
 
 namespace osl::dirs {
 
-// The last character sep in s, or null. Walks forward and remembers: a byte cannot be
-// classified without what precedes it.
+// The last character sep (a separator or a dot) in s, or null: os_strrchr's search, so a
+// path function and os_reverse_find read a lead byte before a byte that cannot be its trail
+// byte alike, as one character with it (see mbs_len), as the system does.
 inline const char *last_of(const char *s, char sep) noexcept
 {
-    const char *found = nullptr;
-    for (const char *p = s; *p != '\0'; p += osl::str::char_len(p))
-        if (*p == sep)
-            found = p;
-    return found;
+    return osl::str::find_last_char(s, static_cast<unsigned char>(sep));
 }
 
 inline char *last_of(char *s, char sep) noexcept
@@ -25,10 +22,8 @@ inline char *last_of(char *s, char sep) noexcept
 // True when the last character of s is sep (never when it is a trail byte equal to it).
 inline bool ends_with(const char *s, char sep) noexcept
 {
-    const char *last = nullptr;
-    for (const char *p = s; *p != '\0'; p += osl::str::char_len(p))
-        last = p;
-    return last != nullptr && last[0] == sep && last[1] == '\0';
+    const char *last = last_of(s, sep);
+    return last != nullptr && last[1] == '\0';
 }
 
 } // namespace osl::dirs

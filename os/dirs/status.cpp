@@ -45,7 +45,7 @@ bool is_share_root(const char *path) noexcept
     if (!os_is_unc_path(path))
         return false;
     int separators = 0;
-    for (const char *p = path + 2; *p != '\0'; p += osl::str::char_len(p))
+    for (const char *p = path + 2; *p != '\0'; p += osl::str::mbs_len(p))
         if (*p == '\\')
             ++separators;
     return separators == 1;

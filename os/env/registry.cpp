@@ -130,7 +130,7 @@ extern "C" int32_t __cdecl os_get_registry_value_by_full_path(const char *full_p
         // between; a key name may hold double-byte characters with a 0x5C trail byte.
         char *root_end = nullptr;
         char *last = nullptr;
-        for (char *p = &copy[0]; *p != '\0'; p += osl::str::char_len(p)) {
+        for (char *p = &copy[0]; *p != '\0'; p += osl::str::mbs_len(p)) {
             if (*p != '\\')
                 continue;
             if (root_end == nullptr)

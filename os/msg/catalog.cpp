@@ -205,10 +205,10 @@ int32_t base_path(const char *name, char *path)
 bool has_extension(const char *name)
 {
     const char *last = name;
-    for (const char *p = name; *p != '\0'; p += osl::str::char_len(p))
+    for (const char *p = name; *p != '\0'; p += osl::str::mbs_len(p))
         if (*p == '\\')
             last = p + 1;
-    for (const char *p = last; *p != '\0'; p += osl::str::char_len(p))
+    for (const char *p = last; *p != '\0'; p += osl::str::mbs_len(p))
         if (*p == '.')
             return true;
     return false;

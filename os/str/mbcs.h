@@ -8,10 +8,13 @@
 //  - char_len(): the character as the locale's mblen sees it. A broken pair (lead byte
 //    before the terminator or before a byte that does not complete a character) counts as
 //    one byte, so a walk always advances and a byte after a broken lead is seen as itself.
-//    Paths and messages walk with this.
+//    os_char_len and the cutting copies (fit_chars) measure with this.
 //  - mbs_len(): the character as the runtime's _mbs functions see it: a lead byte takes the
 //    following byte whatever it is, unless that is the terminator. The string operations
-//    (os_strchr, os_strcmp, ...) walk with this.
+//    (os_strchr, os_strrchr, os_reverse_find, ...) walk with this, and so does every walk
+//    over a path, file or key name: the system reads names this way too (CharNextA, and the
+//    conversion that gives the file system "ab\x81.txt" as "ab" + one character + "txt"),
+//    so the separators and dots a path function finds are the ones the system sees.
 // Both are 1 everywhere when the DBCS flag is 0.
 #pragma once
 

@@ -229,6 +229,73 @@ TEST_P(SplitPath, Parts)
 INSTANTIATE_TEST_SUITE_P(Paths, SplitPath, testing::ValuesIn(kSplitCases),
                          [](const testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
 
+// A lead byte before a byte that cannot be its trail byte, or before the terminator (code
+// page 932). The path functions read such a broken pair as os_reverse_find does: the lead
+// byte takes the byte after it unless that is the terminator. The system reads names the
+// same way (Wine creates "ab\x81.txt" as a file "ab", U+30FB, "txt" with no extension),
+// so a dot or separator swallowed by a lead byte is not one.
+struct BrokenPairCase {
+    const char *name;
+    const char *path;
+    int dot, separator;             // os_reverse_find of '.' and of '\'
+    const char *dir, *fname, *ext;  // os_split_path (none of these has a drive)
+    const char *dir_name;           // os_get_dir_name; null: no directory part
+    const char *file_name;          // os_extract_file_name
+};
+
+const BrokenPairCase kBrokenPairs[] = {
+    {"LeadBeforeDot", "ab\x81.txt", -1, -1, "", "ab\x81.txt", "", nullptr, "ab\x81.txt"},
+    {"LeadBeforeDotInName", "d\\ab\x81.txt", -1, 1, "d\\", "ab\x81.txt", "", "d", "ab\x81.txt"},
+    {"DotAfterThePair", "a\x81..b", 3, -1, "", "a\x81.", ".b", nullptr, "a\x81..b"},
+    {"PairInDirectory", "\x81.d\\f.e", 5, 3, "\x81.d\\", "f", ".e", "\x81.d", "f.e"},
+    {"LeadBeforeColon", "\x81:x.y", 3, -1, "", "\x81:x", ".y", nullptr, "\x81:x.y"},
+    {"LeadAtEnd", "d\\x.t\x81", 3, 1, "d\\", "x", ".t\x81", "d", "x.t\x81"},
+    {"LeadAtEndAfterSeparator", "d\\\x81", -1, 1, "d\\", "\x81", "", "d", "\x81"},
+};
+
+class BrokenPair : public testing::TestWithParam<BrokenPairCase> {};
+
+TEST_P(BrokenPair, SplitAndSearchAgree)
+{
+    if (lwtest::system_acp() != 932)
+        GTEST_SKIP() << "needs code page 932";
+    const BrokenPairCase &c = GetParam();
+    EXPECT_EQ(os_reverse_find(c.path, '.'), c.dot);
+    EXPECT_EQ(os_reverse_find(c.path, '\\'), c.separator);
+
+    char drive[3], dir[256], fname[256], ext[256];
+    ASSERT_EQ(os_split_path(c.path, drive, dir, fname, ext), OS_RC_SUCCESS);
+    EXPECT_STREQ(drive, "");
+    EXPECT_STREQ(dir, c.dir);
+    EXPECT_STREQ(fname, c.fname);
+    EXPECT_STREQ(ext, c.ext);
+
+    char out[256];
+    const char *dir_name = os_get_dir_name(c.path, out);
+    if (c.dir_name == nullptr)
+        EXPECT_EQ(dir_name, nullptr);
+    else
+        EXPECT_STREQ(dir_name, c.dir_name);
+    const char *file_name = os_extract_file_name(c.path);
+    ASSERT_NE(file_name, nullptr);
+    EXPECT_STREQ(file_name, c.file_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BrokenPair, testing::ValuesIn(kBrokenPairs),
+                         [](const testing::TestParamInfo<BrokenPairCase> &i) { return std::string(i.param.name); });
+
+// The name checks read the pair the same way: what follows a lead byte is not checked.
+TEST(BrokenPairNames, CheckedAsOneCharacter)
+{
+    if (lwtest::system_acp() != 932)
+        GTEST_SKIP() << "needs code page 932";
+    EXPECT_EQ(os_is_valid_win32_clean_dir("a\x81:b"), 1);
+    EXPECT_EQ(os_is_valid_win32_clean_dir("a:b"), 0);
+    EXPECT_EQ(os_is_valid_dos_clean_dir("A\x81.BCDE"), 1) << "no dot: seven bytes of base";
+    EXPECT_EQ(os_is_valid_dos_clean_dir("A.BCDE"), 0);
+    EXPECT_EQ(os_is_valid_win32_dir_name("d\\a\x81:b\\c"), 1);
+}
+
 TEST(SplitPathArgs, NullAndOversizedParts)
 {
     char drive[3] = "x", dir[256] = "x", fname[256] = "x", ext[256] = "x";

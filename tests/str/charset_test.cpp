@@ -22,6 +22,7 @@ const CodePageText kTexts[] = {
     {932, "\x82\xA0", "\x95\x5C", 2},   // HIRAGANA A; a kanji whose trail is '\\'
     {936, "\xD6\xD0", "\x81\x5C", 2},
     {949, "\xB0\xA1", "\xB0\x5C", -1},  // 0x5C is no trail byte in 949
+    {950, "\xA4\x40", "\xA5\x5C", 2},
 };
 
 const CodePageText *current_text()
