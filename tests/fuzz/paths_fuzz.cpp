@@ -16,9 +16,9 @@ const fuzz::Grammar kPaths{
 
 bool lead(const char *p) { return os_is_dbcs_on() && ::IsDBCSLeadByte(static_cast<BYTE>(*p)); }
 
-// A whole double-byte character; a lead byte without its trail byte counts as a single byte,
-// as the layer's character step decides for every walk.
-bool pair(const char *p) { return os_char_len(p, 2) == 2; }
+// A double-byte character: a lead byte takes the byte after it unchecked, unless that is
+// the terminator (as the system reads a name).
+bool pair(const char *p) { return lead(p) && p[1] != '\0'; }
 
 // os_is_drive asks the system each time; the model asks once per letter.
 bool drive(unsigned char letter)
@@ -48,12 +48,10 @@ bool dos_clean_model(const std::string &name)
             dot = true;
             if (std::strlen(p + 1) > 3)
                 return false;
-            ++p;
-            ++n;
-            if (!os_is_dos_char(static_cast<unsigned char>(*p)))
+            // "ABC." has an empty extension. The character after the dot is checked as
+            // any other: a double-byte one is allowed, as the header says.
+            if (p[1] == '\0')
                 return false;
-            if (*p == '\0')
-                break;
             ++p;
             ++n;
             continue;
