@@ -1,8 +1,8 @@
 // Threads on the layer's process-wide state: os_strtok's position (kept per thread), the
 // return-code catalog's first load, and os_setlocale switching while strings are walked.
-#include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "lwchild.h"
 
 #include <gtest/gtest.h>
 
@@ -59,23 +59,7 @@ constexpr const char *kChildVar = "LW_STRESS_CHILD";
 
 TEST(Stress, ReturnCodeTextsLoadOnceUnderThreads)
 {
-    char self[MAX_PATH];
-    ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-    std::string cmd = std::string("\"") + self + "\" --gtest_filter=StressChild.*";
-    ASSERT_TRUE(::SetEnvironmentVariableA(kChildVar, "1"));
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    const BOOL started = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &si, &pi);
-    ::SetEnvironmentVariableA(kChildVar, nullptr);
-    ASSERT_TRUE(started) << ::GetLastError();
-    osl::KernelHandle process{pi.hProcess};
-    osl::KernelHandle thread{pi.hThread};
-    ASSERT_EQ(::WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    ::GetExitCodeProcess(process.get(), &code);
-    EXPECT_EQ(code, 0u) << "the child's failures are in the output above";
+    lwtest::run_in_child("StressChild.*", kChildVar);
 }
 
 TEST(StressChild, FirstLoadFromManyThreads)
