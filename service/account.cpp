@@ -1,5 +1,6 @@
 #include "service/account.h"
 
+#include "os/core/format.h"
 #include "os/core/handle.h"
 #include "service/launch_service.h"
 
@@ -14,13 +15,6 @@ namespace svc {
 namespace {
 
 constexpr std::size_t kWideNameChars = 256;   // names of 255 characters at most
-
-struct LsaPolicyTraits {
-    using handle_type = LSA_HANDLE;
-    static handle_type invalid() { return nullptr; }
-    static void close(handle_type h) { ::LsaClose(h); }
-};
-using LsaPolicy = osl::ScopedHandle<LsaPolicyTraits>;
 
 // ANSI to wide through wsprintfW("%hS"), as the security authority wants. wsprintfW has no
 // bound, so longer names are refused here instead of overrunning the buffer.
@@ -87,9 +81,9 @@ int FindUserDomain(const char *user_name, char *out, std::size_t out_size) noexc
     if (user_name == nullptr)
         return 0;
 
-    int written;
+    bool whole;
     if (has_backslash(user_name)) {
-        written = std::snprintf(out, out_size, "%s", user_name);
+        whole = osl::format_to(out, out_size, "%s", user_name);
     } else {
         BYTE sid[1024];
         DWORD sid_size = sizeof sid;
@@ -98,9 +92,9 @@ int FindUserDomain(const char *user_name, char *out, std::size_t out_size) noexc
         SID_NAME_USE use;
         if (!::LookupAccountNameA(nullptr, user_name, sid, &sid_size, domain, &domain_size, &use))
             return 0;
-        written = std::snprintf(out, out_size, "%s\\%s", domain, user_name);
+        whole = osl::format_to(out, out_size, "%s\\%s", domain, user_name);
     }
-    if (written < 0 || static_cast<std::size_t>(written) >= out_size) {
+    if (!whole) {
         out[0] = '\0';
         return 0;
     }
@@ -126,7 +120,7 @@ extern "C" int WINAPI SetUserRight(const char *user_name, const char *system_nam
     // An empty machine name means this machine.
     LSA_UNICODE_STRING machine = svc::lsa_string(system);
     LSA_OBJECT_ATTRIBUTES attributes{};
-    svc::LsaPolicy policy;
+    osl::LsaPolicy policy;
     if (::LsaOpenPolicy(&machine, &attributes, POLICY_CREATE_ACCOUNT | POLICY_LOOKUP_NAMES,
                         policy.put()) != 0)
         return -1;

@@ -1,6 +1,6 @@
 #include "service/identity.h"
 
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,19 +25,20 @@ bool derive_names(AgentIdentity &id) noexcept
 {
     const char *product = id.product;
     if (id.no_postfix) {
-        if (!format_to(id.service_name, "%s", product) || !format_to(id.display_name, "%s", product)
-            || !format_to(id.stop_event, "%s", product))
+        if (!osl::format_to(id.service_name, "%s", product)
+            || !osl::format_to(id.display_name, "%s", product)
+            || !osl::format_to(id.stop_event, "%s", product))
             return false;
-    } else if (!format_to(id.service_name, "%s%s", product, "Agent")
-               || !format_to(id.display_name, "%s%s", product, " Agent Service")
-               || !format_to(id.stop_event, "%s%s", product, "_agent_stop_event")) {
+    } else if (!osl::format_to(id.service_name, "%s%s", product, "Agent")
+               || !osl::format_to(id.display_name, "%s%s", product, " Agent Service")
+               || !osl::format_to(id.stop_event, "%s%s", product, "_agent_stop_event")) {
         return false;
     }
     spaces_to_underscores(id.stop_event);
-    return format_to(id.validate_name, "Validate%s", id.service_name)
-        && format_to(id.validate_display_name, "Validate%s", id.display_name)
-        && format_to(id.global_stop_event, "Global\\%s", id.stop_event)
-        && format_to(id.registry_key, "%s\\%s", "SOFTWARE", id.service_name);
+    return osl::format_to(id.validate_name, "Validate%s", id.service_name)
+        && osl::format_to(id.validate_display_name, "Validate%s", id.display_name)
+        && osl::format_to(id.global_stop_event, "Global\\%s", id.stop_event)
+        && osl::format_to(id.registry_key, "%s\\%s", "SOFTWARE", id.service_name);
 }
 
 } // namespace
@@ -57,15 +58,15 @@ namespace {
 
 bool derive_all(const char *exe_dir, bool with_commands, AgentIdentity &id) noexcept
 {
-    if (exe_dir == nullptr || !format_to(id.exe_dir, "%s", exe_dir)
-        || !format_to(id.config_file, "%s\\..\\dat\\orv_agent.cfg", exe_dir))
+    if (exe_dir == nullptr || !osl::format_to(id.exe_dir, "%s", exe_dir)
+        || !osl::format_to(id.config_file, "%s\\..\\dat\\orv_agent.cfg", exe_dir))
         return false;
 
     if (with_commands) {
         ReadAgentSetting(id.config_file, id.executable, kDefaultExecutable, "ExecutableName",
                          sizeof id.executable);
-        if (!format_to(id.service_command, "\"%s\\%s\" -service", id.exe_dir, id.executable)
-            || !format_to(id.validate_command, "\"%s\\%s\" -validate", id.exe_dir, id.executable))
+        if (!osl::format_to(id.service_command, "\"%s\\%s\" -service", id.exe_dir, id.executable)
+            || !osl::format_to(id.validate_command, "\"%s\\%s\" -validate", id.exe_dir, id.executable))
             return false;
     }
     ReadAgentSetting(id.config_file, id.product, kDefaultProduct, "ProductName", sizeof id.product);

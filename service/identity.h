@@ -3,11 +3,10 @@
 // Nothing is cached: each call reads the file as it is at that moment.
 #pragma once
 
+#include "os/core/format.h"
 #include "os/core/win32.h"
 
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 
 namespace svc {
 
@@ -33,17 +32,6 @@ struct AgentIdentity {
     char global_stop_event[kPathSize];      // "Global\<stop event>"
     char registry_key[kPathSize];           // "SOFTWARE\<service name>" under HKLM
 };
-
-// snprintf into a fixed buffer; false when the whole text did not fit.
-template <std::size_t N>
-__attribute__((format(printf, 2, 3))) bool format_to(char (&out)[N], const char *fmt, ...) noexcept
-{
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(out, N, fmt, ap);
-    va_end(ap);
-    return n >= 0 && static_cast<std::size_t>(n) < N;
-}
 
 // Reads one key of section "Attributes" into out (size bytes); a missing file, key or an
 // empty value gives def. The file's existence is tested for each key.

@@ -1,10 +1,10 @@
 #include "service/install.h"
 
-#include "os/core/os_layer.h"
+#include "os/env/os_env.h"
 #include "service/account.h"
 #include "service/launch_service.h"
-#include "service/scramble.h"
 #include "service/scm.h"
+#include "service/scramble.h"
 
 #include <cstring>
 
@@ -149,7 +149,7 @@ ErrorText GetLastErrorText(DWORD code) noexcept
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
         --end;
     text[end] = '\0';
-    format_to(result.text, "%s (0x%lx)", text, static_cast<unsigned long>(code));
+    osl::format_to(result.text, "%s (0x%lx)", text, static_cast<unsigned long>(code));
     return result;
 }
 
@@ -162,7 +162,7 @@ bool install_log_path(char (&out)[kPathSize]) noexcept
         n = ::GetEnvironmentVariableA("TMP", dir, sizeof dir);
     if (n == 0 || n >= sizeof dir)
         return false;
-    if (!format_to(out, "%s\\launchwickservice_install.log", dir)) {
+    if (!osl::format_to(out, "%s\\launchwickservice_install.log", dir)) {
         out[0] = '\0';
         return false;
     }
@@ -203,7 +203,7 @@ bool WriteServiceAccount(const char *password, const char *service_name,
     if (account == nullptr || *account == '\0')
         return true;
     char key[kPathSize];
-    if (!format_to(key, "%s\\%s", "SOFTWARE", service_name))
+    if (!osl::format_to(key, "%s\\%s", "SOFTWARE", service_name))
         return false;
     osl::MallocPtr<char> scrambled{EncryptBuffer(account, -1)};
     if (scrambled

@@ -1,5 +1,5 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/files/os_files.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
 #include "service/scm.h"
@@ -11,7 +11,7 @@ extern "C" int WINAPI IsServiceInstalledEx(const char *install_root)
         return 0;
     char exe_dir[svc::kPathSize];
     svc::AgentIdentity id;
-    if (!svc::format_to(exe_dir, "%s\\bin", install_root) || !svc::derive_identity(exe_dir, false, id))
+    if (!osl::format_to(exe_dir, "%s\\bin", install_root) || !svc::derive_identity(exe_dir, false, id))
         return 0;
 
     osl::ServiceHandle manager{svc::scm().open_manager(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)};
@@ -28,7 +28,7 @@ extern "C" int WINAPI IsServiceInstalled(void)
     char dir[svc::kPathSize];
     char root[svc::kPathSize];
     if (os_get_my_module_dir_name(nullptr, dir, sizeof dir) != 0
-        || !svc::format_to(root, "%s\\..", dir))
+        || !osl::format_to(root, "%s\\..", dir))
         return 0;
     return IsServiceInstalledEx(root);
 }

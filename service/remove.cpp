@@ -1,7 +1,9 @@
 #include "service/remove.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
 #include "service/scm.h"
@@ -14,7 +16,7 @@ namespace {
 bool resolve_exe_dir(const char *dir, char (&out)[kPathSize]) noexcept
 {
     if (dir != nullptr && *dir != '\0')
-        return os_is_dir_exist(dir) && format_to(out, "%s", dir);
+        return os_is_dir_exist(dir) && osl::format_to(out, "%s", dir);
     return os_get_my_module_dir_name(nullptr, out, sizeof out) == 0;
 }
 

@@ -4,6 +4,9 @@
 
 #include "os/core/win32.h"
 
+#include <ntsecapi.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -89,6 +92,12 @@ struct ProcessHeapTraits {      // HeapAlloc(GetProcessHeap())
     static void close(handle_type h) { ::HeapFree(::GetProcessHeap(), 0, h); }
 };
 
+struct LsaPolicyTraits {        // LsaOpenPolicy
+    using handle_type = LSA_HANDLE;
+    static handle_type invalid() { return nullptr; }
+    static void close(handle_type h) { ::LsaClose(h); }
+};
+
 struct VectoredHandlerTraits {  // AddVectoredExceptionHandler
     using handle_type = PVOID;
     static handle_type invalid() { return nullptr; }
@@ -102,6 +111,7 @@ using ServiceHandle = ScopedHandle<ServiceHandleTraits>;
 using RegKey = ScopedHandle<RegKeyTraits>;
 using LocalMem = ScopedHandle<LocalMemTraits>;
 using HeapMem = ScopedHandle<ProcessHeapTraits>;
+using LsaPolicy = ScopedHandle<LsaPolicyTraits>;
 using VectoredHandler = ScopedHandle<VectoredHandlerTraits>;
 
 struct FileCloser {
@@ -115,10 +125,42 @@ struct FreeDeleter {            // malloc'd memory
 template <typename T>
 using MallocPtr = std::unique_ptr<T, FreeDeleter>;
 
-// A critical section and its scoped lock.
+// n bytes of scratch memory: inside the object when they fit in Inline bytes (the common
+// case costs no allocation), else on the heap. Null when the heap has no room.
+template <std::size_t Inline>
+class ScratchBuffer {
+public:
+    explicit ScratchBuffer(std::size_t n) noexcept
+        : heap_(n > Inline ? static_cast<char *>(std::malloc(n)) : nullptr),
+          p_(n > Inline ? heap_.get() : local_)
+    {
+    }
+    ScratchBuffer(const ScratchBuffer &) = delete;
+    ScratchBuffer &operator=(const ScratchBuffer &) = delete;
+
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    char *get() const noexcept { return p_; }
+
+private:
+    char local_[Inline];
+    MallocPtr<char> heap_;
+    char *p_;
+};
+
+// A critical section. A spin count makes it spin briefly before it sleeps; it is set through
+// a looked-up SetCriticalSectionSpinCount, so systems without that call still get the lock.
 class CriticalSection {
 public:
-    CriticalSection() noexcept { ::InitializeCriticalSection(&cs_); }
+    explicit CriticalSection(DWORD spin = 0) noexcept
+    {
+        ::InitializeCriticalSection(&cs_);
+        using SetSpin = DWORD(WINAPI *)(LPCRITICAL_SECTION, DWORD);
+        if (spin != 0)
+            if (HMODULE k32 = ::GetModuleHandleA("Kernel32.dll"))
+                if (auto set_spin = proc_cast<SetSpin>(
+                        ::GetProcAddress(k32, "SetCriticalSectionSpinCount")))
+                    set_spin(&cs_, spin);
+    }
     ~CriticalSection() { ::DeleteCriticalSection(&cs_); }
     CriticalSection(const CriticalSection &) = delete;
     CriticalSection &operator=(const CriticalSection &) = delete;
@@ -129,6 +171,21 @@ private:
     CRITICAL_SECTION cs_;
 };
 
+// A slim lock: it needs no creation or deletion, so it works before a process's
+// initialisation and after its shutdown alike.
+class SlimLock {
+public:
+    constexpr SlimLock() noexcept = default;
+    SlimLock(const SlimLock &) = delete;
+    SlimLock &operator=(const SlimLock &) = delete;
+    void lock() noexcept { ::AcquireSRWLockExclusive(&lock_); }
+    void unlock() noexcept { ::ReleaseSRWLockExclusive(&lock_); }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+// Holds a lock for a scope.
 template <typename Lockable>
 class ScopedLock {
 public:

@@ -1,11 +1,12 @@
-#include "os/core/os_layer.h"
+#include "os/core/errors.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -14,7 +15,6 @@ constexpr size_t kDosNameMax = 12;       // 8 + dot + 3
 constexpr size_t kDosBaseMax = 8;
 constexpr size_t kDosExtMax = 3;
 constexpr size_t kWin32NameMax = 256;
-constexpr size_t kPathBytes = 2048;
 
 // The runtime's conventional sizes of the split parts, terminator included.
 constexpr size_t kDriveBytes = 3;
@@ -27,9 +27,9 @@ using ComponentCheck = int(__cdecl *)(const char *);
 // and never touches the caller's tokenizer position.
 int components_valid(const char *rest, ComponentCheck check) noexcept
 {
-    if (std::strlen(rest) >= kPathBytes)
+    if (std::strlen(rest) >= OS_PATH_SIZE)
         return 0;
-    char component[kPathBytes];
+    char component[OS_PATH_SIZE];
     size_t n = 0;
     bool any = false;
     for (const char *p = rest;; ) {
@@ -189,7 +189,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
     if (path == nullptr)
         return OS_RC_NULL_ARG;
 
-    try {
+    return osl::or_on_no_memory(OS_RC_NO_MEMORY, [&] {
         // The single-byte split is the runtime's (which also knows '/'); the double-byte
         // split finds the separator and the dot by characters, with os_reverse_find's search.
         Part parts[4];                      // drive, directory, file name, extension
@@ -231,9 +231,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
         for (int i = 0; i < 4; ++i)
             put_part(outs[i], parts[i]);
         return OS_RC_SUCCESS;
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    });
 }
 
 extern "C" int __cdecl os_get_drive_type(const char *path) noexcept

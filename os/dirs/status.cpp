@@ -1,14 +1,14 @@
 #include "os/dirs/status.h"
 
-#include "os/core/os_layer.h"
+#include "os/core/errors.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 
 #include <io.h>
 #include <sys/stat.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -23,13 +23,11 @@ int runtime_stat(const char *path, struct _stat32 *st) noexcept
     const int chars = ::MultiByteToWideChar(cp, 0, path, -1, nullptr, 0);
     if (chars <= 0)
         return -1;
-    try {
+    return osl::or_on_no_memory(-1, [&] {
         std::wstring wide(static_cast<std::size_t>(chars), L'\0');
         ::MultiByteToWideChar(cp, 0, path, -1, &wide[0], chars);
         return ::_wstat32(wide.c_str(), st);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
+    });
 }
 
 bool stat_mode_has(const char *path, unsigned bit) noexcept
@@ -81,11 +79,9 @@ extern "C" int __cdecl os_stat(const char *path, struct _stat32 *status) noexcep
 {
     if (path == nullptr || path[0] == '\0' || status == nullptr)
         return -1;
-    try {
+    return osl::or_on_no_memory(-1, [&] {
         return runtime_stat(osl::dirs::stat_path(path).c_str(), status);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
+    });
 }
 
 extern "C" int __cdecl os_is_dir_exist(const char *path) noexcept
@@ -101,13 +97,11 @@ extern "C" int __cdecl os_is_dir_mode(const char *path, int mode) noexcept
         return 0;
     if (mode == 0)
         return 1;
-    try {
+    return osl::or_on_no_memory(0, [&] {
         // The runtime's access test refuses a trailing separator like its status query.
         std::string copy{path};
         if (copy.size() > 3 && osl::dirs::ends_with(copy.c_str(), '\\'))
             copy.pop_back();
         return ::_access(copy.c_str(), mode) == 0 ? 1 : 0;
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
+    });
 }

@@ -1,6 +1,6 @@
 /*
  * launchwick OS layer, system environment: languages, return-code texts, OS
- * identification, time of day, registry.
+ * identification, time of day, registry, and the layer's initialisation and shutdown.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_ENV_H
@@ -191,6 +191,20 @@ int32_t OS_API os_set_registry_value_by_key(struct HKEY__ *root, const char *sub
 /* Deletes sub_key (which must have no subkeys) under root. OS_RC_SUCCESS;
    OS_RC_REG_ACCESS (access denied); OS_RC_REG_CREATE otherwise. */
 int32_t OS_API os_delete_registry_key(struct HKEY__ *root, const char *sub_key) OS_NOTHROW;
+
+/* ==== Layer initialisation and shutdown ============================================== */
+
+/* Sets up the layer once per process: the module name that the module-directory queries
+   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
+   stays), the locale and character state, the escape decoder's table, the return-code lock,
+   the time base and the calling thread's random sequence. Call it early on the main thread.
+   Returns 0 when the layer was initialised before in this process (even if shut down since),
+   doing nothing; OS_RC_SUCCESS after the first initialisation. */
+int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
+
+/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
+   the layer is not initialised; the layer cannot be initialised again afterwards. */
+void OS_API os_shutdown_yos_ifs(void) OS_NOTHROW;
 
 OS_END_DECLS
 

@@ -1,7 +1,7 @@
 #include "os/env/oslang.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
 
 namespace osl::env {
 

@@ -1,7 +1,8 @@
 #include "os/env/ostype.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <cstdio>
 

@@ -1,31 +1,24 @@
+#include "os/core/errors.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
 #include "os/str/mbcs.h"
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 namespace {
 
 // The one Windows error these functions pass on in their own terms; any other failure
 // takes the default of the step that failed (create, delete or write).
-struct Win32Status {
-    LONG win32;
-    int32_t status;
-};
-constexpr Win32Status kWin32Status[] = {
+constexpr osl::Win32Status kWin32Status[] = {
     {ERROR_ACCESS_DENIED, OS_RC_REG_ACCESS},
 };
 
 int32_t status_for(LONG win32, int32_t step_default) noexcept
 {
-    for (const Win32Status &m : kWin32Status)
-        if (m.win32 == win32)
-            return m.status;
-    return step_default;
+    return osl::status_for(kWin32Status, static_cast<DWORD>(win32), step_default);
 }
 
 struct RootName {
@@ -124,7 +117,7 @@ extern "C" int32_t __cdecl os_get_registry_value_by_full_path(const char *full_p
     if (full_path == nullptr)
         return OS_RC_REG_OPEN;
 
-    try {
+    return osl::or_on_no_memory(OS_RC_NO_MEMORY, [&] {
         std::string copy{full_path};
         // Root name up to the first separator, value name after the last one, the key
         // between; a key name may hold double-byte characters with a 0x5C trail byte.
@@ -143,9 +136,7 @@ extern "C" int32_t __cdecl os_get_registry_value_by_full_path(const char *full_p
         *last = '\0';
         return os_get_registry_value_by_key(root_from_name(copy.c_str()), root_end + 1, last + 1,
                                             buf, size);
-    } catch (const std::bad_alloc &) {
-        return OS_RC_NO_MEMORY;
-    }
+    });
 }
 
 extern "C" int32_t __cdecl os_set_registry_value_by_key(HKEY root, const char *sub_key,

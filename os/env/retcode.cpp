@@ -2,8 +2,10 @@
 // argument-vector release, and wrappers over the runtime's time and random functions.
 #include "os/env/retcode.h"
 
-#include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
 
 #include <cstdio>
@@ -15,23 +17,17 @@ namespace osl::env {
 
 namespace {
 
-constexpr size_t kNameSize = 2048;
 const char kCatalogVersion[] = "6.0";
 constexpr DWORD kSystemTextSize = 512;
 
 // A slim lock needs no creation or deletion, so texts can be asked for before the layer's
 // initialisation and after its shutdown without touching a deleted critical section.
-SRWLOCK g_lock = SRWLOCK_INIT;
+osl::SlimLock g_lock;
 msg_catalog *g_catalog = nullptr;   // loaded on first use, under g_lock
 bool g_shut_down = false;           // under g_lock
-char g_catalog_name[kNameSize] = "yosifs_msg";   // under g_lock
+char g_catalog_name[OS_PATH_SIZE] = "yosifs_msg";   // under g_lock
 
-struct Exclusive {
-    Exclusive() { ::AcquireSRWLockExclusive(&g_lock); }
-    ~Exclusive() { ::ReleaseSRWLockExclusive(&g_lock); }
-    Exclusive(const Exclusive &) = delete;
-    Exclusive &operator=(const Exclusive &) = delete;
-};
+using Exclusive = osl::ScopedLock<osl::SlimLock>;
 
 // The catalog text of a layer code into text; the catalog is loaded when needed.
 void layer_text(int32_t code, char *text, int lang)
@@ -87,14 +83,14 @@ void retcode_startup() noexcept
 
 void retcode_shutdown() noexcept
 {
-    Exclusive lock;
+    Exclusive lock(g_lock);
     os_free_msgs(&g_catalog);
     g_shut_down = true;
 }
 
 void retcode_set_catalog(const char *name) noexcept
 {
-    Exclusive lock;
+    Exclusive lock(g_lock);
     os_free_msgs(&g_catalog);
     std::snprintf(g_catalog_name, sizeof g_catalog_name, "%s", name);
 }
@@ -105,7 +101,7 @@ extern "C" void __cdecl os_get_ret_code_string(int code, char *text, int lang) n
 {
     if (text == nullptr)
         return;
-    osl::env::Exclusive lock;
+    osl::env::Exclusive lock(osl::env::g_lock);
     if (os_rc_is_layer_code(code))
         osl::env::layer_text(code, text, lang);
     else

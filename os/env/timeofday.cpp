@@ -1,8 +1,11 @@
 #include "os/env/timeofday.h"
 
+#include "os/core/format.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 
 #include <sys/timeb.h>
 
@@ -123,36 +126,22 @@ bool ascii_iequal(const char *value, const char *keyword)
     return ::_stricmp(value, keyword) == 0;
 }
 
-// module_dir + tail into out (kAttribsPathSize bytes); false when it does not fit, since a
-// cut path could name some other file.
-bool compose_attribs_path(char *out, const char *module_dir, const char *tail)
-{
-    const int n = std::snprintf(out, kAttribsPathSize, "%s%s", module_dir, tail);
-    return n > 0 && static_cast<size_t>(n) < kAttribsPathSize;
-}
-
 // The registry switch that pins the clock to the coarse source on machines whose counter
 // misbehaves in ways the drift check does not catch.
 bool tick_count_only_switch()
 {
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s%c%s%c%s%c%s%c%s", "HKEY_LOCAL_MACHINE", '\\',
-                  "SOFTWARE", '\\', "Orvandel", '\\', "Debug", '\\', "TickCountOnly");
+    static const char kPath[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvandel\\Debug\\TickCountOnly";
     char value[1024];
-    return os_get_registry_value_by_full_path(path, value, sizeof value) == OS_RC_SUCCESS &&
+    return os_get_registry_value_by_full_path(kPath, value, sizeof value) == OS_RC_SUCCESS &&
            ascii_iequal(value, "1");
 }
 
 int32_t vmw_time_setting()
 {
     if (g_state.vmw_setting < 0) {
-        char module_dir[2048];
-        char parent[2048];
-        int32_t setting = 0;
-        if (os_get_module_dir_name(module_dir) != nullptr &&
-            os_get_dir_name(module_dir, parent) != nullptr)
-            setting = read_vmw_time_setting(module_dir);
-        g_state.vmw_setting = setting;
+        char module_dir[OS_PATH_SIZE];
+        g_state.vmw_setting =
+            os_get_module_dir_name(module_dir) != nullptr ? read_vmw_time_setting(module_dir) : 0;
     }
     return g_state.vmw_setting;
 }
@@ -242,10 +231,11 @@ uint64_t host_time_micros() noexcept
 
 int32_t read_vmw_time_setting(const char *module_dir) noexcept
 {
+    // A path that does not fit is refused: cut, it could name some other file.
     char path[kAttribsPathSize];
-    if (!compose_attribs_path(path, module_dir, "\\..\\config\\o_agent_attribs.cfg") ||
+    if (!osl::format_to(path, "%s%s", module_dir, "\\..\\config\\o_agent_attribs.cfg") ||
         os_is_file_exist(path) == 0) {
-        if (!compose_attribs_path(path, module_dir, "\\..\\..\\config\\o_agent_attribs.cfg") ||
+        if (!osl::format_to(path, "%s%s", module_dir, "\\..\\..\\config\\o_agent_attribs.cfg") ||
             os_is_file_exist(path) == 0)
             return 0;
     }

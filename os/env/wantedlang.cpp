@@ -3,8 +3,10 @@
 #include "os/env/wantedlang.h"
 
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/languages.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 
@@ -16,36 +18,17 @@ namespace {
 // both store the same answer.
 std::atomic<int> g_wanted{-1};
 
-struct SettingName {
-    const char *name;
-    int lang;
-};
-
-// In the order they are compared.
-constexpr SettingName kNames[] = {
-    {"English", OS_LANG_ENGLISH},
-    {"Kanji", OS_LANG_JAPANESE},
-    {"Korean", OS_LANG_KOREAN},
-    {"Trad_Chinese", OS_LANG_TRAD_CHINESE},
-    {"Simp_Chinese", OS_LANG_SIMP_CHINESE},
-    {"French", OS_LANG_FRENCH},
-    {"German", OS_LANG_GERMAN},
-    {"Italian", OS_LANG_ITALIAN},
-    {"Braz_Portuguese", OS_LANG_BRAZ_PORTUGUESE},
-    {"Spanish", OS_LANG_SPANISH},
-};
-
 } // namespace
 
 int lang_from_setting_name(const char *name) noexcept
 {
-    for (const SettingName &n : kNames) {
+    for (const Language &l : kLanguages) {
         // The layer's comparison follows the character state; the last name has always been
         // compared by the system, which does not depend on it.
-        const bool equal = n.lang == OS_LANG_SPANISH ? ::lstrcmpiA(name, n.name) == 0
-                                                     : os_stricmp(name, n.name) == 0;
+        const bool equal = l.id == OS_LANG_SPANISH ? ::lstrcmpiA(name, l.setting_name) == 0
+                                                   : os_stricmp(name, l.setting_name) == 0;
         if (equal)
-            return n.lang;
+            return l.id;
     }
     return -1;
 }
@@ -89,7 +72,7 @@ extern "C" int __cdecl os_get_wanted_lang(const char *) noexcept
 
 extern "C" int __cdecl os_set_wanted_lang(int lang) noexcept
 {
-    if (lang != OS_LANG_ENGLISH && (lang < OS_LANG_JAPANESE || lang > OS_LANG_SPANISH))
+    if (osl::env::find_language(lang) == nullptr)
         return 0;
     osl::env::g_wanted.store(lang);
     return 1;

@@ -1,8 +1,10 @@
 #include "os/files/names.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
 #include "os/str/mbcs.h"
 
 #include <cstring>
@@ -13,20 +15,16 @@ namespace {
 
 constexpr size_t kModuleNameBytes = 128;
 constexpr size_t kModuleNameMax = 124;  // the last bytes stay zero, so the name stays terminated
-constexpr DWORD kPathBytes = 2048;
-
-constexpr unsigned kUnixFamily = 12;
-constexpr unsigned kWindowsFamily = 14;
 
 char g_module_name[kModuleNameBytes] = "yosifs32.dll";
 
 // The file name of a loaded module; a module that is not loaded gives a null handle, and
 // Windows then names the process's executable. False when the path is missing or cut.
-bool module_path(const char *module, char (&path)[kPathBytes]) noexcept
+bool module_path(const char *module, char (&path)[OS_PATH_SIZE]) noexcept
 {
     const DWORD n = ::GetModuleFileNameA(module != nullptr ? ::GetModuleHandleA(module) : nullptr,
-                                         path, kPathBytes);
-    if (n == 0 || n >= kPathBytes) {
+                                         path, OS_PATH_SIZE);
+    if (n == 0 || n >= OS_PATH_SIZE) {
         path[0] = '\0';
         return false;
     }
@@ -61,7 +59,7 @@ char *file_name(const char *path, char separator) noexcept
 
 char separator_of(int type) noexcept
 {
-    return os_is_sub_type(static_cast<unsigned>(type), kUnixFamily) ? '/' : '\\';
+    return os_is_sub_type(static_cast<unsigned>(type), OS_TYPE_UNIX) ? '/' : '\\';
 }
 
 } // namespace
@@ -86,7 +84,7 @@ using namespace osl::files;
 
 extern "C" uint32_t __cdecl os_get_working_dir(char *out) noexcept
 {
-    return out != nullptr ? ::GetCurrentDirectoryA(kPathBytes, out) : 0;
+    return out != nullptr ? ::GetCurrentDirectoryA(OS_PATH_SIZE, out) : 0;
 }
 
 extern "C" int __cdecl os_set_working_dir(const char *dir) noexcept
@@ -96,10 +94,10 @@ extern "C" int __cdecl os_set_working_dir(const char *dir) noexcept
     // The caller learns whether the directory is now exactly dir: a relative dir, or one
     // with a trailing separator, changes the directory and still answers 0. The change is
     // kept then, as the caller asked for it.
-    char now[kPathBytes];
+    char now[OS_PATH_SIZE];
     ::SetCurrentDirectoryA(dir);
-    const DWORD n = ::GetCurrentDirectoryA(kPathBytes, now);
-    return n != 0 && n < kPathBytes && ::lstrcmpiA(now, dir) == 0 ? 1 : 0;
+    const DWORD n = ::GetCurrentDirectoryA(OS_PATH_SIZE, now);
+    return n != 0 && n < OS_PATH_SIZE && ::lstrcmpiA(now, dir) == 0 ? 1 : 0;
 }
 
 extern "C" char *__cdecl os_get_dir_name(const char *path, char *out) noexcept
@@ -114,7 +112,7 @@ extern "C" char *__cdecl os_get_dir_name_by_os(const char *path, char *out, int 
     if (path == nullptr || out == nullptr)
         return nullptr;
     return dir_name(path, out, separator_of(type),
-                    os_is_sub_type(static_cast<unsigned>(type), kWindowsFamily) != 0);
+                    os_is_sub_type(static_cast<unsigned>(type), OS_TYPE_WINDOWS) != 0);
 }
 
 extern "C" char *__cdecl os_extract_file_name(const char *path) noexcept
@@ -133,7 +131,7 @@ extern "C" char *__cdecl os_get_module_dir_name(char *out) noexcept
         return nullptr;
     if (g_module_name[0] == '\0')
         set_module_name(kDefaultModuleName);
-    char path[kPathBytes];
+    char path[OS_PATH_SIZE];
     if (!module_path(g_module_name, path)) {
         out[0] = '\0';
         return nullptr;
@@ -146,7 +144,7 @@ extern "C" char *__cdecl os_get_module_file_name(char *out, int full) noexcept
     if (out == nullptr)
         return nullptr;
     // An empty name is not replaced here: it resolves to no module, hence the executable.
-    char path[kPathBytes];
+    char path[OS_PATH_SIZE];
     module_path(g_module_name, path);
     std::memcpy(out, path, std::strlen(path) + 1);
     return full != 0 ? out : os_extract_file_name(out);
@@ -156,7 +154,7 @@ extern "C" int __cdecl os_get_my_module_dir_name(const char *module_name, char *
 {
     if (out == nullptr || out_len <= 0)
         return -1;
-    char path[kPathBytes];
+    char path[OS_PATH_SIZE];
     if (!module_path(module_name, path) || std::strlen(path) >= static_cast<size_t>(out_len))
         return -1;
     return os_get_dir_name(path, out) != nullptr ? 0 : -1;

@@ -2,22 +2,28 @@
 // records indexed by id; os_free_msgs releases them.
 #include "os/msg/catalog.h"
 
+#include "os/core/format.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/env/languages.h"
+#include "os/env/os_env.h"
+#include "os/files/os_files.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace osl::msg {
 
 namespace {
 
-constexpr size_t kPathSize = 2048;
 constexpr int kLineBuffer = 512;   // a line holds at most 510 bytes besides its line end
 
 const char kCatalogTag[] = "AAD";
@@ -87,6 +93,12 @@ int32_t release_catalog(MsgCatalog *cat)
     return rc;
 }
 
+// A catalog being loaded: released with everything read so far unless handed out.
+struct CatalogReleaser {
+    void operator()(MsgCatalog *cat) const noexcept { release_catalog(cat); }
+};
+using CatalogPtr = std::unique_ptr<MsgCatalog, CatalogReleaser>;
+
 MsgRange *new_range()
 {
     auto *r = static_cast<MsgRange *>(std::calloc(1, sizeof(MsgRange)));
@@ -154,51 +166,22 @@ bool parse_base(const char *s, int32_t *value)
     return true;
 }
 
-const char *language_suffix(int lang)
-{
-    switch (lang) {
-    case OS_LANG_ENGLISH: return ".eng";
-    case OS_LANG_JAPANESE: return ".jpn";
-    case OS_LANG_KOREAN: return ".kor";
-    case OS_LANG_TRAD_CHINESE: return ".trad_chin";
-    case OS_LANG_SIMP_CHINESE: return ".simp_chin";
-    case OS_LANG_FRENCH: return ".fre";
-    case OS_LANG_GERMAN: return ".ger";
-    case OS_LANG_ITALIAN: return ".ita";
-    case OS_LANG_BRAZ_PORTUGUESE: return ".braz_port";
-    case OS_LANG_SPANISH: return ".spa";
-    default: return nullptr;
-    }
-}
-
-bool append_to(char *path, const char *suffix)
-{
-    const size_t n = std::strlen(path);
-    const size_t m = std::strlen(suffix);
-    if (n + m >= kPathSize)
-        return false;
-    std::memcpy(path + n, suffix, m + 1);
-    return true;
-}
-
 // The catalog path: absolute names as given, others under the "dat" directory beside the
 // layer module's directory.
 int32_t base_path(const char *name, char *path)
 {
     if (os_is_absolute_path_name(name)) {
-        if (std::strlen(name) >= kPathSize)
+        if (std::strlen(name) >= OS_PATH_SIZE)
             return OS_RC_PATH_TOO_LONG;
         std::strcpy(path, name);
         return OS_RC_SUCCESS;
     }
-    char module_dir[kPathSize] = "";
-    char parent[kPathSize] = "";
+    char module_dir[OS_PATH_SIZE] = "";
+    char parent[OS_PATH_SIZE] = "";
     if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
         parent[0] = '\0';
-    const int n = std::snprintf(path, kPathSize, "%s\\dat\\%s", parent, name);
-    if (n < 0 || static_cast<size_t>(n) >= kPathSize)
-        return OS_RC_PATH_TOO_LONG;
-    return OS_RC_SUCCESS;
+    return osl::format_to(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name) ? OS_RC_SUCCESS
+                                                                          : OS_RC_PATH_TOO_LONG;
 }
 
 // Does the last component of name (after its last backslash) hold a "."?
@@ -341,26 +324,25 @@ extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, 
         return OS_RC_INVALID_ARG;
     *handle = nullptr;
 
-    char base[kPathSize];
+    char base[OS_PATH_SIZE];
     int32_t rc = base_path(name, base);
     if (rc != OS_RC_SUCCESS)
         return rc;
-    char path[kPathSize];
+    char path[OS_PATH_SIZE];
     std::strcpy(path, base);
     int32_t language = -1;
     if (!has_extension(name)) {
         language = lang == OS_LANG_REQUEST_WANTED ? os_get_wanted_lang("vhrun.ini")
                  : lang == OS_LANG_REQUEST_OS ? os_get_os_lang() : lang;
-        const char *suffix = language_suffix(language);
-        if (suffix == nullptr)
+        const osl::env::Language *known = osl::env::find_language(language);
+        if (known == nullptr)
             return OS_RC_UNKNOWN_LANG;
-        if (!append_to(path, suffix))
+        if (!osl::format_to(path, "%s%s", base, known->catalog_suffix))
             return OS_RC_PATH_TOO_LONG;
     }
     bool regular = os_is_file_exist(path) != 0;
     if (!regular) {
-        std::strcpy(path, base);
-        if (!append_to(path, ".eng"))
+        if (!osl::format_to(path, "%s%s", base, ".eng"))
             return OS_RC_PATH_TOO_LONG;
         regular = os_is_file_exist(path) != 0;
     }
@@ -371,22 +353,19 @@ extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, 
     if (!regular)
         return OS_RC_FILE_NOT_FOUND;
 
-    auto *cat = static_cast<MsgCatalog *>(std::calloc(1, sizeof(MsgCatalog)));
-    if (cat == nullptr)
+    // Owned until it is handed out: every failure below releases what was read so far.
+    CatalogPtr cat{static_cast<MsgCatalog *>(std::calloc(1, sizeof(MsgCatalog)))};
+    if (!cat)
         return OS_RC_NO_MEMORY;
     std::memcpy(cat->tag, kCatalogTag, 4);
     cat->language = language;
     cat->first = new_range();
-    if (cat->first == nullptr) {
-        release_catalog(cat);
+    if (cat->first == nullptr)
         return OS_RC_NO_MEMORY;
-    }
-    rc = read_catalog(f.get(), version, cat);
-    if (rc != OS_RC_SUCCESS) {
-        release_catalog(cat);
+    rc = read_catalog(f.get(), version, cat.get());
+    if (rc != OS_RC_SUCCESS)
         return rc;
-    }
-    *handle = cat;
+    *handle = cat.release();
     return OS_RC_SUCCESS;
 }
 

@@ -2,9 +2,10 @@
 // character escapes of message texts and formats.
 #include "os/msg/escape.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // Message formatting: a catalog message looked up by id and formatted with the caller's
 // parameters into a new heap string.
-#include "os/core/os_layer.h"
 #include "os/msg/catalog.h"
+#include "os/msg/os_msg.h"
 #include "os/msg/paramfmt.h"
 
 #include <cstdio>

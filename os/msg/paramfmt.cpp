@@ -2,10 +2,12 @@
 // variable-argument list, in two families: the parameter record, and caller-supplied arrays.
 #include "os/msg/paramfmt.h"
 
+#include "os/core/format.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "os/msg/escape.h"
+#include "os/msg/os_msg.h"
+#include "os/str/os_str.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,6 +48,41 @@ int arg_class(ParamKind k)
 
 bool is_string(ParamKind k) { return arg_class(k) == 1; }
 
+// One left-to-right pass over the references of a format, the engine's only walk over them.
+// os_strchr finds each "%" as a character, so a trail byte equal to '%' never starts one.
+class ReferenceWalk {
+public:
+    explicit ReferenceWalk(const char *text) noexcept : rest_(text) {}
+
+    // Finds and parses the next reference; false when none is left.
+    bool next() noexcept
+    {
+        at_ = os_strchr(rest_, '%');
+        if (at_ == nullptr)
+            return false;
+        ref_ = parse_reference(at_);
+        return true;
+    }
+    const Reference &ref() const noexcept { return ref_; }
+    const char *at() const noexcept { return at_; }          // the reference's "%"
+    const char *text() const noexcept { return rest_; }      // the plain text before it
+    size_t text_length() const noexcept { return static_cast<size_t>(at_ - rest_); }
+    const char *rest() const noexcept { return rest_; }      // after what was consumed
+
+    // Consumes the plain text and n bytes from the "%"; by default the whole reference, or
+    // the "%" alone for an unsupported one, which then reads as plain text.
+    void consume(size_t n) noexcept { rest_ = at_ + n; }
+    void consume() noexcept
+    {
+        consume(ref_.type == Reference::Bad ? 1 : static_cast<size_t>(ref_.length));
+    }
+
+private:
+    const char *rest_;
+    const char *at_ = nullptr;
+    Reference ref_{};
+};
+
 // The outcome of scanning a whole format.
 struct Scan {
     enum Result { Ok, BadRef, Skipped, Conflict, ParamZero } result = Ok;
@@ -64,11 +101,11 @@ Scan scan_format(const char *format)
 {
     Scan s;
     int conflict = 0;                // first parameter referenced with two argument types
-    for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
-        const Reference r = parse_reference(p);
+    for (ReferenceWalk w(format); w.next(); w.consume()) {
+        const Reference &r = w.ref();
         if (r.type == Reference::Bad) {
             s.result = Scan::BadRef;
-            s.bad = p;
+            s.bad = w.at();
             return s;
         }
         if (r.type == Reference::Param && r.number == 0 && s.result == Scan::Ok)
@@ -83,7 +120,6 @@ Scan scan_format(const char *format)
             s.decimals[i] = r.decimals;
             s.count = std::max(s.count, r.number);
         }
-        p = os_strchr(p + r.length, '%');
     }
     if (conflict != 0) {
         s.result = Scan::Conflict;
@@ -107,17 +143,16 @@ void error_text(const Scan &s, char (&text)[kErrorSize])
     if (s.result == Scan::BadRef) {
         const char *p = s.bad;
         if (!is_digit(p[1]) && p[1] != '%' && p[1] != '_')
-            _snprintf(text, kErrorSize, "[Unsupported parameter type: %%%c]", p[1]);
+            osl::format_to(text, "[Unsupported parameter type: %%%c]", p[1]);
         else if (p[1] == '_' && !is_digit(p[2]))
-            _snprintf(text, kErrorSize, "[Unsupported parameter type: %%%c%c]", p[1], p[2]);
+            osl::format_to(text, "[Unsupported parameter type: %%%c%c]", p[1], p[2]);
         else
-            _snprintf(text, kErrorSize, "[Unsupported parameter type: %s]", p);
+            osl::format_to(text, "[Unsupported parameter type: %s]", p);
     } else if (s.result == Scan::Skipped) {
-        _snprintf(text, kErrorSize, "[Parameter %d not referenced]", s.number);
+        osl::format_to(text, "[Parameter %d not referenced]", s.number);
     } else if (s.result == Scan::Conflict) {
-        _snprintf(text, kErrorSize, "[Conflicting references to parameter %d]", s.number);
+        osl::format_to(text, "[Conflicting references to parameter %d]", s.number);
     }
-    text[kErrorSize - 1] = '\0';   // _snprintf leaves a full buffer unterminated
 }
 
 // "%ld": the decimal digits with a minus sign, nothing that depends on the locale, so it is
@@ -318,22 +353,16 @@ bool append(char *out, size_t *used, size_t *budget, const char *src, size_t n)
 // The format with its escapes decoded: on the stack when short, else on the heap.
 class WorkCopy {
 public:
-    explicit WorkCopy(const char *format)
+    explicit WorkCopy(const char *format) noexcept : text_(std::strlen(format) + 1)
     {
-        const size_t n = std::strlen(format) + 1;
-        if (n > sizeof local_)
-            heap_.reset(static_cast<char *>(std::malloc(n)));
-        text_ = n > sizeof local_ ? heap_.get() : local_;
-        if (text_ != nullptr)
-            decode_escapes(format, text_);
+        if (text_)
+            decode_escapes(format, text_.get());
     }
-    explicit operator bool() const { return text_ != nullptr; }
-    const char *get() const { return text_; }
+    explicit operator bool() const { return static_cast<bool>(text_); }
+    const char *get() const { return text_.get(); }
 
 private:
-    char local_[512];
-    osl::MallocPtr<char> heap_;
-    char *text_ = nullptr;
+    osl::ScratchBuffer<512> text_;
 };
 
 } // namespace
@@ -388,15 +417,16 @@ int32_t measure(const char *format, string_params *rec, int *length) noexcept
     if (rc != OS_RC_SUCCESS)
         return rc;
     int total = static_cast<int>(std::strlen(format));
-    for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
-        const Reference r = parse_reference(p);
+    for (ReferenceWalk w(format); w.next(); w.consume()) {
+        // An unsupported reference (a format other than the one the record was fetched
+        // with) stays as written and changes nothing.
+        const Reference &r = w.ref();
         if (r.type == Reference::Percent)
             total -= 1;
-        else if (r.number == 0)
+        else if (r.type == Reference::Param && r.number == 0)
             total += static_cast<int>(sizeof kInvalidRef - 1) - r.length;
-        else
+        else if (r.type == Reference::Param)
             total += rec->lengths[r.number - 1] - r.length;
-        p = os_strchr(p + r.length, '%');
     }
     *length = total;
     return OS_RC_SUCCESS;
@@ -426,14 +456,13 @@ int32_t format_record(const char *format, char *out, string_params *rec, unsigne
     out[0] = '\0';
     size_t used = 0;
     size_t budget = limit;
-    const char *p = work.get();
-    for (const char *ref = os_strchr(p, '%'); ref != nullptr && budget != 0;
-         ref = os_strchr(p, '%')) {
-        append(out, &used, &budget, p, static_cast<size_t>(ref - p));
-        const Reference r = parse_reference(ref);
+    ReferenceWalk w(work.get());
+    for (; budget != 0 && w.next(); w.consume()) {
+        append(out, &used, &budget, w.text(), w.text_length());
+        // "%%" gives "%"; a reference the decoding formed is shown as written.
+        const Reference &r = w.ref();
         const char *sub = "%";
         size_t sub_len = 1;
-        size_t skip = 2;
         if (r.type == Reference::Param) {
             if (r.number == 0) {
                 sub = kInvalidRef;
@@ -446,14 +475,10 @@ int32_t format_record(const char *format, char *out, string_params *rec, unsigne
                 if (rec->refs[r.number - 1].kind == ParamKind::Char)
                     sub_len = std::strlen(sub);
             }
-            skip = static_cast<size_t>(r.length);
-        } else if (r.type == Reference::Bad) {
-            skip = 1;   // a reference the decoding formed: shown as written
         }
         append(out, &used, &budget, sub, sub_len);
-        p = ref + skip;
     }
-    append(out, &used, &budget, p, std::strlen(p));
+    append(out, &used, &budget, w.rest(), std::strlen(w.rest()));
     return OS_RC_SUCCESS;
 }
 
@@ -603,8 +628,8 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
         return -1;
     bool done[kMaxParams] = {};
     int total = static_cast<int>(std::strlen(format));
-    for (const char *p = os_strchr(format, '%'); p != nullptr; ) {
-        const Reference r = osl::msg::parse_reference(p);
+    for (osl::msg::ReferenceWalk w(format); w.next(); w.consume()) {
+        const Reference &r = w.ref();
         total -= r.length;
         if (r.type == Reference::Percent) {
             total += 1;
@@ -628,7 +653,6 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
                 lengths[i] = static_cast<short>(r.length);
             done[i] = true;
         }
-        p = os_strchr(p + r.length, '%');
     }
     return total;
 }
@@ -648,21 +672,21 @@ extern "C" int32_t __cdecl os_FinishFormatString(const char *format, char **valu
         return OS_RC_NO_MEMORY;
 
     char *o = out;
-    const char *p = work.get();
-    for (const char *ref = os_strchr(p, '%'); ref != nullptr; ref = os_strchr(p, '%')) {
-        std::memcpy(o, p, static_cast<size_t>(ref - p));
-        o += ref - p;
-        const Reference r = osl::msg::parse_reference(ref);
+    osl::msg::ReferenceWalk w(work.get());
+    while (w.next()) {
+        std::memcpy(o, w.text(), w.text_length());
+        o += w.text_length();
+        const Reference &r = w.ref();
         if (r.type == Reference::Param && r.number > 0) {
             const size_t n = std::strlen(values[r.number - 1]);
             std::memcpy(o, values[r.number - 1], n);
             o += n;
-            p = ref + r.length;
+            w.consume();
         } else {
             *o++ = '%';
-            p = ref + (r.type == Reference::Percent ? 2 : 1);
+            w.consume(r.type == Reference::Percent ? 2 : 1);
         }
     }
-    std::strcpy(o, p);
+    std::strcpy(o, w.rest());
     return OS_RC_SUCCESS;
 }

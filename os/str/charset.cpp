@@ -1,7 +1,8 @@
 #include "os/str/mbcs.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <cctype>
 #include <clocale>
@@ -19,9 +20,6 @@ namespace osl::str {
 CharState g_chars;
 
 namespace {
-
-constexpr int kKindSingle = 2;
-constexpr int kKindMulti = 4;
 
 // Whether the len bytes at s are exactly one character of the code page. Code page 0 is
 // the runtime's C locale, which converts with the system ANSI code page.
@@ -184,29 +182,30 @@ extern "C" int __cdecl os_char_len(const char *p, int n) noexcept
     return m > 0 ? m : 1;
 }
 
+namespace {
+
+// Reports the kind the DBCS flag selects into kind (when given); true when it is multibyte.
+bool report_kind(int *kind) noexcept
+{
+    const bool multi = osl::str::dbcs_on();
+    if (kind != nullptr)
+        *kind = multi ? OS_CS_KIND_MULTI : OS_CS_KIND_SINGLE;
+    return multi;
+}
+
+} // namespace
+
 extern "C" int __cdecl os_char_len_set_cs_type(const char *p, int n, int *kind) noexcept
 {
-    if (!osl::str::dbcs_on()) {
-        if (kind != nullptr)
-            *kind = osl::str::kKindSingle;
+    if (!report_kind(kind))
         return 1;
-    }
-    if (kind != nullptr)
-        *kind = osl::str::kKindMulti;
     const int m = osl::str::mblen(p, n);
     return m > 0 ? m : 1;
 }
 
 extern "C" int __cdecl os_mblen_set_cs_type(const char *p, int n, int *kind) noexcept
 {
-    if (!osl::str::dbcs_on()) {
-        if (kind != nullptr)
-            *kind = osl::str::kKindSingle;
-        return 1;
-    }
-    if (kind != nullptr)
-        *kind = osl::str::kKindMulti;
-    return osl::str::mblen(p, n);
+    return report_kind(kind) ? osl::str::mblen(p, n) : 1;
 }
 
 extern "C" int __cdecl os_is_point_to_lead_byte(const char *s, const char *pos) noexcept
@@ -225,8 +224,8 @@ extern "C" int __cdecl os_canbe_trail_byte(int byte) noexcept
     return (b >= 0x40 && b <= 0xFC && b != 0x7F) ? 1 : 0;
 }
 
-// The system ANSI code page's lead bytes (IsDBCSLeadByte), not the locale's: these two are
-// the layer's only users of the system test.
+// The system ANSI code page's lead bytes (IsDBCSLeadByte), not the locale's. Besides these
+// two, only the escape decoder's lead-byte table (os/msg/escape.cpp) asks the system.
 extern "C" char *__cdecl os_csinc(const char *p) noexcept
 {
     if (p == nullptr)

@@ -3,8 +3,8 @@
 // and the two constant file-name tables.
 #include "os/str/mbcs.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/str/os_str.h"
 
 #include <cctype>
 #include <cstdlib>

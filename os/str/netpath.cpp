@@ -1,6 +1,8 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <utility>
 
 namespace {
-
-constexpr unsigned kUnixFamily = 12;
 
 using CString = osl::MallocPtr<char>;   // released with os_vhnetpath_free_path
 
@@ -70,7 +70,8 @@ extern "C" int __cdecl os_vhnetpath_is_path_on_net_dir(const char *path, const c
     if (path == nullptr || net_dir == nullptr || path[0] == '\0' || net_dir[0] == '\0')
         return 0;
     const int n = static_cast<int>(std::strlen(net_dir));
-    const bool unix_names = os_is_sub_type(static_cast<unsigned>(os_get_current_os_type()), kUnixFamily) != 0;
+    const bool unix_names =
+        os_is_sub_type(static_cast<unsigned>(os_get_current_os_type()), OS_TYPE_UNIX) != 0;
     const int diff = unix_names ? os_strncmp(path, net_dir, n, 0) : os_strnicmp(path, net_dir, n, 0);
     return diff == 0 ? 1 : 0;
 }

@@ -3,7 +3,7 @@
 // strtod: callers rely on these exact results, including the last bit of the doubles (which
 // the step-by-step evaluation below gives, e.g. '0.3' -> 0.30000000000000004), and on
 // '-' being a plain non-digit for the unsigned members. The locale plays no part.
-#include "os/core/os_layer.h"
+#include "os/str/os_str.h"
 
 #include <cfloat>
 #include <cmath>

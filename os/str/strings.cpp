@@ -4,14 +4,13 @@
 // runtime calls, which keeps them faster than the runtime's own _mbs functions.
 #include "os/str/mbcs.h"
 
-#include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
+#include "os/str/os_str.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace osl::str {
 
@@ -550,19 +549,11 @@ extern "C" char *__cdecl os_strstri(const char *s, const char *sub) noexcept
     const size_t lsub = std::strlen(sub);
     if (lsub > ls)
         return nullptr;
-    constexpr size_t kStackBytes = 8192;   // the common case never touches the heap
-    const size_t need = ls + lsub + 2;
-    char stack[kStackBytes];
-    std::unique_ptr<char[]> heap;
-    char *buf = stack;
-    if (need > kStackBytes) {
-        heap.reset(new (std::nothrow) char[need]);
-        if (!heap)
-            return nullptr;
-        buf = heap.get();
-    }
-    char *low_s = buf;
-    char *low_sub = buf + ls + 1;
+    osl::ScratchBuffer<8192> buf(ls + lsub + 2);   // the common case never touches the heap
+    if (!buf)
+        return nullptr;
+    char *low_s = buf.get();
+    char *low_sub = low_s + ls + 1;
     std::memcpy(low_s, s, ls + 1);
     std::memcpy(low_sub, sub, lsub + 1);
     ::CharLowerA(low_s);

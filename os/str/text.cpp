@@ -2,7 +2,8 @@
 // line escaping, full-width folding and path separators per OS type.
 #include "os/str/mbcs.h"
 
-#include "os/core/os_layer.h"
+#include "os/env/os_env.h"
+#include "os/str/os_str.h"
 
 #include <cctype>
 #include <climits>

@@ -3,6 +3,8 @@
 // clean-up of services and registry records that a test (or an earlier crashed run) left.
 #pragma once
 
+#include "lwtemp.h"
+
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 
@@ -49,27 +51,16 @@ inline void write_file(const std::filesystem::path &p, const std::string &text)
 
 // An installation tree: root\bin with the agent, root\dat for the configuration file.
 struct InstallTree {
-    std::filesystem::path root;
+    TempDir tmp;
+    std::filesystem::path root{tmp.path()};
 
-    explicit InstallTree(const std::string &tag)
+    explicit InstallTree(const std::string &tag) : tmp("lw-" + tag)
     {
-        char tmp[MAX_PATH];
-        ::GetTempPathA(sizeof tmp, tmp);
-        root = std::filesystem::path(tmp) / ("lw-" + tag);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
         std::filesystem::create_directories(root / "bin");
         std::filesystem::create_directories(root / "dat");
         std::filesystem::copy_file(program_dir() / "oagentservice.exe",
                                    root / "bin" / "oagentservice.exe");
     }
-    ~InstallTree()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    InstallTree(const InstallTree &) = delete;
-    InstallTree &operator=(const InstallTree &) = delete;
 
     std::string bin() const { return (root / "bin").string(); }
     std::string root_dir() const { return root.string(); }

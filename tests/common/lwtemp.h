@@ -20,13 +20,15 @@ constexpr const char *kNoDbcsNames =
 
 class TempDir {
 public:
-    TempDir()
+    // "<temp>\\<prefix>-<pid>-<n>": unique across programs, runs and tests.
+    explicit TempDir(const std::string &prefix = "lw")
     {
         static unsigned counter = 0;
         char base[MAX_PATH];
         ::GetTempPathA(MAX_PATH, base);
         char name[MAX_PATH + 64];
-        std::snprintf(name, sizeof name, "%slw-%lu-%u", base, ::GetCurrentProcessId(), ++counter);
+        std::snprintf(name, sizeof name, "%s%.40s-%lu-%u", base, prefix.c_str(),
+                      ::GetCurrentProcessId(), ++counter);
         path_ = name;
         ok_ = ::CreateDirectoryA(path_.c_str(), nullptr) != 0;
     }

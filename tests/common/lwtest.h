@@ -1,16 +1,26 @@
-// What the test prefix's system is, so double-byte cases can skip on single-byte systems,
-// and the system's own clock to check the layer's against.
+// What the test prefix's system is, so double-byte cases can skip on single-byte systems or
+// outside their code page, the system's own clock to check the layer's against, and the
+// account the tests run under.
 #pragma once
 
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
 #include <cstdint>
+#include <string>
 
 namespace lwtest {
 
 inline bool system_is_dbcs() { return ::GetSystemMetrics(SM_DBCSENABLED) != 0; }
 inline unsigned system_acp() { return ::GetACP(); }
+
+// The user name of the account the test runs under ("" when it cannot be read).
+inline std::string current_user()
+{
+    char user[256];
+    DWORD size = sizeof user;
+    return ::GetUserNameA(user, &size) ? std::string(user) : std::string();
+}
 
 // Seconds since 1970 by the system clock.
 inline double system_seconds()
@@ -47,4 +57,11 @@ inline double smallest_clock_step(int calls, int *backwards_at)
     do {                                                                               \
         if (!lwtest::system_is_dbcs())                                                 \
             GTEST_SKIP() << "needs a double-byte system (run under the ja/ko/zh prefix)"; \
+    } while (0)
+
+// Cases written for one double-byte code page run only under it.
+#define LW_REQUIRE_ACP(cp)                                                             \
+    do {                                                                               \
+        if (lwtest::system_acp() != (cp))                                              \
+            GTEST_SKIP() << "needs code page " << (cp);                               \
     } while (0)

@@ -75,8 +75,7 @@ TEST(CleanDir, OneComponent)
 TEST(CleanDir, DoubleByteCharacters)
 {
     LW_REQUIRE_DBCS();
-    if (lwtest::system_acp() != 932)
-        GTEST_SKIP() << "the names are code page 932 characters";
+    LW_REQUIRE_ACP(932u);
     const NameCase cases[] = {
         {"trail backslash", "\x95\x5C", 1, 1},
         {"trail bar", "\x83\x7C", 1, 1},
@@ -133,8 +132,7 @@ TEST(DirName, WholePaths)
 TEST(DirName, TrailByteIsNoSeparator)
 {
     LW_REQUIRE_DBCS();
-    if (lwtest::system_acp() != 932)
-        GTEST_SKIP() << "the names are code page 932 characters";
+    LW_REQUIRE_ACP(932u);
     EXPECT_EQ(os_is_valid_win32_dir_name("C:\\\x95\x5C\\\x95\x5C" "b"), 1);
     // Byte by byte, "A\x95\x5C" would be a component "A\x95" and a component "A...".
     EXPECT_EQ(os_is_valid_dos_dir_name("C:\\ABCDEFG\x95\x5C" "ABCDEF"), 0);
@@ -212,8 +210,8 @@ class SplitPath : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitPath, Parts)
 {
     const SplitCase &c = GetParam();
-    if (c.acp != 0 && lwtest::system_acp() != c.acp)
-        GTEST_SKIP() << "needs code page " << c.acp;
+    if (c.acp != 0)
+        LW_REQUIRE_ACP(c.acp);
     char drive[3], dir[256], fname[256], ext[256];
     ASSERT_EQ(os_split_path(c.path, drive, dir, fname, ext), OS_RC_SUCCESS);
     EXPECT_STREQ(drive, c.drive);

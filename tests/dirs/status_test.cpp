@@ -143,7 +143,7 @@ protected:
 
 // Paths below a share root. The root itself is asked about as "\\server\share\", the form
 // Windows' runtime wants; Wine's runtime refuses any trailing separator there, so that
-// form is checked on the text (tests/internal).
+// form is checked on the text (tests/dirs/internal).
 TEST_F(ShareRoot, PathsBelowTheRoot)
 {
     const std::string share = "\\\\" + server_ + "\\share";
@@ -172,8 +172,7 @@ TEST_F(Status, StatusRecord)
 TEST_F(Status, TrailByteIsNoSeparator)
 {
     LW_REQUIRE_DBCS();
-    if (lwtest::system_acp() != 932)
-        GTEST_SKIP() << "the names are code page 932 characters";
+    LW_REQUIRE_ACP(932u);
     const std::string dir = tmp_.try_dir("\x95\x5C");
     const std::string file = tmp_.try_file("f\x95\x5C");
     if (dir.empty() || file.empty())

@@ -179,8 +179,7 @@ TEST_F(Registry, FullPathForms)
 TEST_F(Registry, FullPathWithTrailByteBackslash)
 {
     LW_REQUIRE_DBCS();
-    if (lwtest::system_acp() != 932)
-        GTEST_SKIP() << "the key name is a code page 932 character";
+    LW_REQUIRE_ACP(932u);
     const std::string kanji = "\x95\x5C";
     const std::string value = "v" + kanji;
     ASSERT_EQ(put(sub(kanji + "x"), value.c_str(), REG_SZ, "found"), OS_RC_SUCCESS);

@@ -138,6 +138,21 @@ string_params *make_empty_record(int dummy, ...)
     return rec;   // takes no arguments, so the list is never read
 }
 
+// A record fetched for one format, then measured and formatted with another: an
+// unsupported reference there stays as written (the length pass once never ended on it).
+TEST(ParamRecord, LaterFormatWithUnsupportedReference)
+{
+    string_params *rec = make_empty_record(0);
+    int length = 0;
+    EXPECT_EQ(os_ftGetMessageLength("plain", rec, &length), OS_RC_SUCCESS);
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(os_ftGetMessageLength("a%db", rec, &length), OS_RC_SUCCESS);
+    EXPECT_EQ(length, 4);
+    char out[16] = "";
+    EXPECT_EQ(os_FormatString("a%db", out, rec, sizeof out - 1), OS_RC_SUCCESS);
+    EXPECT_STREQ(out, "a%db");
+}
+
 TEST(ParamRecord, RejectsNullsAndBadReferences)
 {
     int length = 0;

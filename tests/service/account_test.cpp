@@ -1,5 +1,7 @@
 #include "service/launch_service.h"
 
+#include "lwtest.h"
+
 #include "os/core/win32.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +17,6 @@ std::string current_account()
     return GetCurrentUserAndDomain(name, sizeof name) == 0 ? std::string(name) : std::string();
 }
 
-std::string user_name()
-{
-    char user[256];
-    DWORD size = sizeof user;
-    return ::GetUserNameA(user, &size) ? std::string(user) : std::string();
-}
-
 } // namespace
 
 TEST(GetCurrentUserAndDomain, NamesTheProcessAccount)
@@ -30,7 +25,7 @@ TEST(GetCurrentUserAndDomain, NamesTheProcessAccount)
     ASSERT_FALSE(account.empty());
     const std::size_t sep = account.find('\\');
     ASSERT_NE(sep, std::string::npos);
-    EXPECT_EQ(account.substr(sep + 1), user_name());
+    EXPECT_EQ(account.substr(sep + 1), lwtest::current_user());
 }
 
 TEST(GetCurrentUserAndDomain, ExactFitAndOneByteShort)
@@ -74,6 +69,6 @@ TEST(SetUserRight, RefusesWhatItCannotGrant)
 // observable result is the call's own.
 TEST(SetUserRight, GrantsToTheCurrentUserOnThisMachine)
 {
-    EXPECT_EQ(SetUserRight(user_name().c_str(), nullptr, "SeServiceLogonRight"), 0);
+    EXPECT_EQ(SetUserRight(lwtest::current_user().c_str(), nullptr, "SeServiceLogonRight"), 0);
     EXPECT_EQ(SetUserRight(current_account().c_str(), nullptr, "SeInteractiveLogonRight"), 0);
 }

@@ -1,6 +1,6 @@
 // lwctl encrypt | whoami | grant
 #include "service/launch_service.h"
-#include "tools/lwctl/commands.h"
+#include "commands.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tools/lwctl/commands.h"
+#include "commands.h"
 
 namespace lwctl {
 

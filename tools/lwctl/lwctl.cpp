@@ -1,5 +1,5 @@
 // lwctl: a command-line tool over launchwick.dll, used as an installer uses the library.
-#include "tools/lwctl/commands.h"
+#include "commands.h"
 
 #include <algorithm>
 #include <cstdio>

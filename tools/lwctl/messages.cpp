@@ -1,6 +1,6 @@
 // lwctl errtext
 #include "os/core/os_layer.h"
-#include "tools/lwctl/commands.h"
+#include "commands.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // lwctl install | status | remove
 #include "service/launch_service.h"
-#include "tools/lwctl/commands.h"
+#include "commands.h"
 
 #include <windows.h>
 

@@ -1,3 +1,5 @@
+#include "lwtemp.h"
+
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "os/msg/catalog.h"
@@ -30,18 +32,9 @@ const DamageCase kDamageCases[] = {
 
 class CatalogRecords : public testing::TestWithParam<DamageCase> {
 protected:
-    void SetUp() override
-    {
-        char tmp[MAX_PATH];
-        ASSERT_NE(::GetTempPathA(sizeof tmp, tmp), 0u);
-        path_ = std::string(tmp) + "lwcatrec_" + std::to_string(::GetCurrentProcessId()) + ".msg";
-        std::FILE *f = std::fopen(path_.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs("a=first\nb=second\n", f);
-        std::fclose(f);
-    }
-    void TearDown() override { ::DeleteFileA(path_.c_str()); }
-    std::string path_;
+    void SetUp() override { ASSERT_TRUE(lwtest::TempDir::write(path_, "a=first\nb=second\n")); }
+    lwtest::TempDir tmp_{"lwcatrec"};
+    const std::string path_ = tmp_ / "records.msg";
 };
 
 // Each check refuses the damaged record without touching what it points to; what a refused

@@ -44,8 +44,8 @@ protected:
 TEST_P(StatPath, AsksTheRuntimeAbout)
 {
     const Case &c = GetParam();
-    if (c.acp != 0 && lwtest::system_acp() != c.acp)
-        GTEST_SKIP() << "needs code page " << c.acp;
+    if (c.acp != 0)
+        LW_REQUIRE_ACP(c.acp);
     EXPECT_EQ(osl::dirs::stat_path(c.path), c.asked);
 }
 

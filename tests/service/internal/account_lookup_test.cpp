@@ -1,25 +1,16 @@
 #include "os/core/handle.h"
 #include "service/account.h"
 
+#include "lwtest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-namespace {
-
-std::string user_name()
-{
-    char user[256];
-    DWORD size = sizeof user;
-    return ::GetUserNameA(user, &size) ? std::string(user) : std::string();
-}
-
-} // namespace
-
 TEST(FindUserDomain, QualifiesBareNamesAndKeepsQualifiedOnes)
 {
-    const std::string user = user_name();
+    const std::string user = lwtest::current_user();
     ASSERT_FALSE(user.empty());
     char out[1024];
 

@@ -1,42 +1,20 @@
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/env/os_env.h"
 #include "os/env/retcode.h"
 #include "os/env/timeofday.h"
 #include "os/files/names.h"
 #include "os/msg/escape.h"
+#include "os/str/os_str.h"
 
 #include <atomic>
 #include <clocale>
 
 namespace {
 
-// A critical section that spins briefly before it sleeps. The spin count is set through a
-// looked-up SetCriticalSectionSpinCount, so systems without that call still get the lock.
-class SpinningCriticalSection {
-public:
-    SpinningCriticalSection() noexcept
-    {
-        ::InitializeCriticalSection(&cs_);
-        using SetSpin = DWORD(WINAPI *)(LPCRITICAL_SECTION, DWORD);
-        if (HMODULE k32 = ::GetModuleHandleA("Kernel32.dll"))
-            if (auto set_spin = osl::proc_cast<SetSpin>(
-                    ::GetProcAddress(k32, "SetCriticalSectionSpinCount")))
-                set_spin(&cs_, 4000);
-    }
-    ~SpinningCriticalSection() { ::DeleteCriticalSection(&cs_); }
-    SpinningCriticalSection(const SpinningCriticalSection &) = delete;
-    SpinningCriticalSection &operator=(const SpinningCriticalSection &) = delete;
-    void lock() noexcept { ::EnterCriticalSection(&cs_); }
-    void unlock() noexcept { ::LeaveCriticalSection(&cs_); }
-
-private:
-    CRITICAL_SECTION cs_;
-};
-
 // Constructed when the library is loaded and destroyed when it is unloaded; the loader
 // runs both, so DllMain needs no code of its own.
-SpinningCriticalSection g_shutdown_lock;
+osl::CriticalSection g_shutdown_lock{4000};
 
 // Set by the first initialisation and never cleared: the layer is initialised at most once
 // per process, even after a shutdown. The exchange also keeps two racing first calls from
@@ -62,7 +40,7 @@ extern "C" int __cdecl os_init_yos_ifs(const char *module_name) noexcept
 
 extern "C" void __cdecl os_shutdown_yos_ifs(void) noexcept
 {
-    osl::ScopedLock<SpinningCriticalSection> hold(g_shutdown_lock);
+    osl::ScopedLock<osl::CriticalSection> hold(g_shutdown_lock);
     if (!g_initialised)
         return;
     osl::env::retcode_shutdown();

@@ -1,3 +1,5 @@
+#include "lwtest.h"
+
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "os/files/names.h"
@@ -57,8 +59,7 @@ TEST_F(ModuleName, KeepsAtMost124Bytes)
 // A double-byte character across the limit is left out whole.
 TEST_F(ModuleName, NeverEndsInsideACharacter)
 {
-    if (::GetACP() != 932)
-        GTEST_SKIP() << "needs code page 932";
+    LW_REQUIRE_ACP(932u);
     const std::string name = std::string(123, 'm') + "\x95\x5C" "x";
     osl::files::set_module_name(name.c_str());
     EXPECT_EQ(std::string(osl::files::module_name()), std::string(123, 'm'));

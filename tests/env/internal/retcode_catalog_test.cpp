@@ -1,3 +1,5 @@
+#include "lwtemp.h"
+
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "os/env/retcode.h"
@@ -16,19 +18,10 @@ class RetCodeCatalog : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmp[MAX_PATH];
-        ASSERT_NE(::GetTempPathA(sizeof tmp, tmp), 0u);
-        dir_ = std::string(tmp) + "lwret_" + std::to_string(::GetCurrentProcessId());
-        std::filesystem::create_directories(dir_);
-        name_ = dir_ + "\\codes";
+        ASSERT_TRUE(tmp_.ok());
         osl::env::retcode_set_catalog(name_.c_str());
     }
-    void TearDown() override
-    {
-        osl::env::retcode_set_catalog("yosifs_msg");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { osl::env::retcode_set_catalog("yosifs_msg"); }
     void write(const char *bytes)
     {
         std::FILE *f = std::fopen((name_ + ".eng").c_str(), "wb");
@@ -43,8 +36,8 @@ protected:
         return buf;
     }
 
-    std::string dir_;
-    std::string name_;
+    lwtest::TempDir tmp_{"lwret"};
+    const std::string name_ = tmp_ / "codes";
 };
 
 // A failed load keeps nothing, so each request tries again and sees the file as it is now.

@@ -1,3 +1,5 @@
+#include "lwtemp.h"
+
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
@@ -432,16 +434,9 @@ class Attribs : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, tmp);
-        root_ = std::filesystem::path(tmp) /
-                ("lwattr" + std::to_string(::GetCurrentProcessId()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        ASSERT_TRUE(tmp_.ok());
         std::filesystem::create_directories(root_ / "bin" / "sub");
-        module_dir_ = (root_ / "bin" / "sub").string();
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     void write(const std::string &config_dir, const char *content)
     {
@@ -453,8 +448,9 @@ protected:
         std::fclose(f);
     }
 
-    std::filesystem::path root_;
-    std::string module_dir_;
+    lwtest::TempDir tmp_{"lwattr"};
+    const std::filesystem::path root_{tmp_.path()};
+    const std::string module_dir_ = (root_ / "bin" / "sub").string();
 };
 
 } // namespace
