@@ -63,8 +63,13 @@ void row(const std::string &ours, double ours_us, const std::string &theirs, dou
 
 } // namespace lwbench
 
-int main()
+// lw_bench [WORD]: with WORD, only the groups whose title contains it.
+int main(int argc, char **argv)
 {
+    const char *only = argc > 1 ? argv[1] : nullptr;
+    // As a host program of the layer starts, naming the layer's module (loaded, so the
+    // module-path queries find it at once).
+    os_init_yos_ifs("launchwick.dll");
     if (os_setlocale(LC_ALL, "") == nullptr) {
         std::fprintf(stderr, "os_setlocale failed\n");
         return 1;
@@ -74,6 +79,8 @@ int main()
                 xeOsCharsetType);
     std::printf("ratio = ours / runtime (lower is faster)\n");
     for (const lwbench::Group &g : lwbench::groups()) {
+        if (only != nullptr && ::strstr(g.name, only) == nullptr)
+            continue;
         std::printf("\n%s\n", g.name);
         g.run();
     }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 have_packages() {
-  command -v cmake >/dev/null &&
+  command -v cmake >/dev/null && command -v python3 >/dev/null &&
   command -v make >/dev/null &&
   command -v i686-w64-mingw32-g++-posix >/dev/null &&
   command -v i686-w64-mingw32-dlltool >/dev/null &&
@@ -44,7 +44,7 @@ if ! have_packages; then
   export DEBIAN_FRONTEND=noninteractive
   dpkg --add-architecture i386
   apt-get update -qq
-  apt-get install -y -qq cmake make g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest \
+  apt-get install -y -qq cmake make python3 g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest \
     wine wine32:i386 wine64 xvfb xauth locales >/dev/null
   have_packages || { echo "setup.sh: packages still missing after install" >&2; exit 1; }
 fi

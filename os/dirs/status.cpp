@@ -16,7 +16,8 @@ namespace {
 // The runtime's status query, asked in wide characters. Wine's narrow _stat32 looks at the
 // last byte for a trailing separator, so a name ending in a double-byte character with
 // trail byte 0x5C would not be found; the wide query sees characters on every runtime.
-int runtime_stat(const char *path, struct _stat32 *st) noexcept
+template <typename Stat>
+int wide_stat(const char *path, Stat *st, int (*query)(const wchar_t *, Stat *)) noexcept
 {
     // The code page the narrow file calls use, so both name the same file.
     const UINT cp = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
@@ -26,8 +27,13 @@ int runtime_stat(const char *path, struct _stat32 *st) noexcept
     return osl::or_on_no_memory(-1, [&] {
         std::wstring wide(static_cast<std::size_t>(chars), L'\0');
         ::MultiByteToWideChar(cp, 0, path, -1, &wide[0], chars);
-        return ::_wstat32(wide.c_str(), st);
+        return query(wide.c_str(), st);
     });
+}
+
+int runtime_stat(const char *path, struct _stat32 *st) noexcept
+{
+    return wide_stat(path, st, &::_wstat32);
 }
 
 bool stat_mode_has(const char *path, unsigned bit) noexcept
@@ -50,6 +56,11 @@ bool is_share_root(const char *path) noexcept
 }
 
 } // namespace
+
+int osl::dirs::stat64_of(const char *path, struct _stat64 *st) noexcept
+{
+    return wide_stat(path, st, &::_wstat64);
+}
 
 std::string osl::dirs::stat_path(const char *path)
 {

@@ -1,6 +1,7 @@
 /*
  * launchwick OS layer, system environment: languages, return-code texts, OS
- * identification, time of day, registry, and the layer's initialisation and shutdown.
+ * identification, time of day, registry, command line and disk space, and the layer's
+ * initialisation and shutdown.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_ENV_H
@@ -205,6 +206,44 @@ int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
 /* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
    the layer is not initialised; the layer cannot be initialised again afterwards. */
 void OS_API os_shutdown_yos_ifs(void) OS_NOTHROW;
+
+/* ==== Command line and disk space ==================================================== */
+
+/* Splits cmdline into a malloc'd vector of 1000 slots: slot 0 holds the full path of the
+   layer's module (os_get_module_file_name), the arguments follow, and the slot after the
+   last is null. Arguments are separated by space characters (os_is_char_space); a double
+   quote may open an argument where one begins and must close it before a space or the end
+   ("" is an empty argument); there is no escape character, so backslashes are ordinary.
+   Double-byte characters are walked whole. On success *argc is the number of entries
+   (slot 0 included) and the caller frees the vector with os_free_cmdline_argc_argv.
+   OS_RC_SUCCESS (a null or empty line gives slot 0 alone); OS_RC_BAD_QUOTE for a quote
+   inside a token, text right after a closing quote, or an unclosed quote; OS_RC_TOO_MANY_ARGS
+   beyond 998 arguments; OS_RC_NO_MEMORY; OS_RC_INVALID_ARG for a null argc or argv. After a
+   failure *argc is 0 and *argv null. */
+int32_t OS_API os_convert_cmdline_to_argv(const char *cmdline, unsigned *argc, char ***argv) OS_NOTHROW;
+
+/* Free space of the drive of path (an absolute path with a drive letter, "C:" or longer) in
+   units of 1000 bytes: all free bytes of the drive, not only those the caller's quota
+   allows. More than INT_MAX units give INT_MAX. -1 for a null, relative or UNC path, or a
+   failed query. */
+int OS_API os_get_free_disk_space(const char *path) OS_NOTHROW;
+
+/* The directory of the loaded module module_name (as os_get_my_module_dir_name; null: the
+   executable) in its long form (no 8.3 short names) into out (2048 bytes); the directory
+   unchanged when it has no long form. 0, or -1 when the directory cannot be found or out is
+   null. */
+int OS_API os_get_my_module_long_dir_name(const char *module_name, char *out) OS_NOTHROW;
+
+/* The runtime's _itoa of value in radix (2 to 36) into buf, which must hold 33 bytes;
+   another radix gives "". Returns buf; null for a null buf. */
+char *OS_API os_itoa(int value, char *buf, int radix) OS_NOTHROW;
+
+/* The runtime's _ltoa of value in radix 10 into buf (12 bytes). Returns buf; null for a
+   null buf. */
+char *OS_API os_ltoa(long value, char *buf) OS_NOTHROW;
+
+/* Sleeps milliseconds (a negative time as 0) and returns OS_RC_SUCCESS. */
+int32_t OS_API os_sleep(int milliseconds) OS_NOTHROW;
 
 OS_END_DECLS
 

@@ -1,16 +1,73 @@
 /*
- * launchwick OS layer, files and processes: directory, file and module names.
+ * launchwick OS layer, files and processes: file operations; directory, file and module
+ * names.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_FILES_H
 #define LAUNCHWICK_OS_FILES_H
 
 #include <stdint.h>
+#include <time.h>
 
 #include "os/core/os_export.h"
 #include "os/core/os_status.h"
 
 OS_BEGIN_DECLS
+
+/* ==== File operations ================================================================ */
+
+/* 1 when name does not end in a backslash and os_is_valid_dos_dir_name(name) holds, else 0
+   (0 for null). */
+int OS_API os_is_valid_dos_file_name(const char *name) OS_NOTHROW;
+
+/* 1 when name does not end in a backslash and os_is_valid_win32_dir_name(name) holds, else 0
+   (0 for null). */
+int OS_API os_is_valid_win32_file_name(const char *name) OS_NOTHROW;
+
+/* Exactly os_is_valid_win32_file_name. */
+int OS_API os_is_valid_file_name(const char *name) OS_NOTHROW;
+
+/* Removes the regular file name. With force non-zero a read-only file is made writable and
+   removed. OS_RC_SUCCESS; OS_RC_NOT_EXIST when name is null or not a regular file; else the
+   Windows error code of DeleteFileA. */
+int32_t OS_API os_remove_file(const char *name, int force) OS_NOTHROW;
+
+/* Copies the file source to target. Without overwrite an existing target (file or
+   directory) gives OS_RC_TARGET_EXISTS and is left alone. With overwrite the source must be
+   a regular file (else OS_RC_SOURCE_MISSING, target untouched); a target file, read-only or
+   not, is removed first, and a failed removal's code is returned. OS_RC_SUCCESS;
+   OS_RC_SOURCE_MISSING for a missing or null source; OS_RC_INVALID_ARG for a null target;
+   else the Windows error code of CopyFileA. */
+int32_t OS_API os_copy_file(const char *source, const char *target, int overwrite) OS_NOTHROW;
+
+/* Moves (renames) source to target. Without overwrite source may be a file or a directory
+   and an existing target gives OS_RC_TARGET_EXISTS. With overwrite source must be a regular
+   file (else OS_RC_SOURCE_MISSING) and a target file is removed first, read-only or not.
+   OS_RC_SUCCESS; OS_RC_SOURCE_MISSING for a missing or null source; OS_RC_INVALID_ARG for a
+   null target; else the Windows error code of MoveFileA. */
+int32_t OS_API os_move_file(const char *source, const char *target, int overwrite) OS_NOTHROW;
+
+/* The modification time of the regular file name in seconds since 1970 (the runtime's
+   _stat32 / _stat64 st_mtime); 0 when name is null, not a regular file, or the query fails. */
+__time32_t OS_API os_get_file_last_mod_time32(const char *name) OS_NOTHROW;
+__time64_t OS_API os_get_file_last_mod_time64(const char *name) OS_NOTHROW;
+
+/* The whole file path as one escaped text: every byte stands for itself except 0x00, 0x0A,
+   0x0D and 0x5C, written as a backslash followed by '0', 'n', 'r' or a second backslash. The
+   text is malloc'd (at most twice the file's size plus the terminator) and belongs to the
+   caller until File2StringFree. Null when path is null or the file cannot be opened, sized
+   or held in memory. An empty file gives "". */
+char *OS_API File2String(const char *path) OS_NOTHROW;
+
+/* Releases a text from File2String; null is allowed. */
+void OS_API File2StringFree(char *text) OS_NOTHROW;
+
+/* Writes the bytes that the escaped text stands for to path (created or truncated).
+   OS_RC_SUCCESS; OS_RC_MALFORMED at the first backslash not followed by '0', 'n', 'r' or a
+   backslash (the bytes before it stay written); OS_RC_CANNOT_OPEN_OUTPUT when path is null or
+   cannot be opened; OS_RC_DISK_FULL when a write fails; OS_RC_INVALID_ARG for a null text
+   (the file is not touched); OS_RC_NO_MEMORY. */
+int32_t OS_API String2File(const char *text, const char *path) OS_NOTHROW;
 
 /* ==== Directory, file and module names =============================================== */
 

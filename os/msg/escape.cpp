@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include <emmintrin.h>
+
 namespace osl::msg {
 
 namespace {
@@ -96,6 +98,136 @@ void decode_escapes(const char *src, char *dst) noexcept
             break;
         }
     }
+}
+
+namespace {
+
+// The letter after the backslash for each escaped byte of the whole-file form, 0 for the
+// bytes that stand for themselves.
+struct FileEscapeTable {
+    char letter[256];
+    constexpr FileEscapeTable() : letter{}
+    {
+        letter[0x00] = '0';
+        letter[0x0A] = 'n';
+        letter[0x0D] = 'r';
+        letter[0x5C] = '\\';
+    }
+};
+
+constexpr FileEscapeTable kFileEscapes;
+
+// The byte a letter after the backslash stands for, -1 for a letter that is no escape.
+int file_unescape(unsigned char letter) noexcept
+{
+    switch (letter) {
+    case '0': return 0x00;
+    case 'n': return 0x0A;
+    case 'r': return 0x0D;
+    case '\\': return 0x5C;
+    default: return -1;
+    }
+}
+
+inline int file_escape_mask(__m128i v) noexcept
+{
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x5C))));
+    return _mm_movemask_epi8(hit);
+}
+
+inline unsigned first_bit(int mask) noexcept
+{
+    return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+}
+
+// Whether 16 bytes from p stay within p's page: such a load cannot fault even when the text
+// ends (at its terminator) before them.
+inline bool block_in_page(const unsigned char *p) noexcept
+{
+    return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+} // namespace
+
+// Sixteen bytes at a time: a block without escaped bytes is stored whole, a block with one
+// is stored up to it. Escaped bytes are rare in most files.
+char *escape_bytes(const unsigned char *src, std::size_t n, char *dst) noexcept
+{
+    char *const dst_end = dst + 2 * n;
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 16 <= n && dst + 16 <= dst_end) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+            const int mask = file_escape_mask(v);
+            if (mask == 0) {
+                i += 16;
+                dst += 16;
+                continue;
+            }
+            const unsigned at = first_bit(mask);
+            i += at;
+            dst += at;
+        }
+        const unsigned char b = src[i++];
+        const char letter = kFileEscapes.letter[b];
+        if (letter == 0) {
+            *dst++ = static_cast<char>(b);
+        } else {
+            *dst++ = '\\';
+            *dst++ = letter;
+        }
+    }
+    return dst;
+}
+
+Unescape unescape_bytes(const char **src, char *dst, std::size_t cap, std::size_t *written) noexcept
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(*src);
+    std::size_t o = 0;
+    Unescape result = Unescape::kFull;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bs = _mm_set1_epi8(0x5C);
+    while (o < cap) {
+        if (o + 16 <= cap && block_in_page(s)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + o), v);
+            const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, bs)));
+            if (mask == 0) {
+                s += 16;
+                o += 16;
+                continue;
+            }
+            const unsigned at = first_bit(mask);
+            s += at;
+            o += at;
+        }
+        const unsigned char b = *s;
+        if (b == 0) {
+            result = Unescape::kEnd;
+            break;
+        }
+        if (b == '\\') {
+            const int decoded = file_unescape(s[1]);
+            if (decoded < 0) {
+                result = Unescape::kMalformed;
+                break;
+            }
+            dst[o++] = static_cast<char>(decoded);
+            s += 2;
+        } else {
+            dst[o++] = static_cast<char>(b);
+            ++s;
+        }
+    }
+    // A full buffer that ends exactly at the terminator is the end too.
+    if (result == Unescape::kFull && *s == 0)
+        result = Unescape::kEnd;
+    *src = reinterpret_cast<const char *>(s);
+    *written = o;
+    return result;
 }
 
 } // namespace osl::msg

@@ -1,7 +1,8 @@
-// Escaped text: the lead-byte table behind os_ascii2binary, and the decoder itself for the
-// formatting engine.
+// Escaped text: the lead-byte table behind os_ascii2binary, the decoder itself for the
+// formatting engine, and the whole-file form of File2String and String2File.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace osl::msg {
@@ -25,5 +26,22 @@ uint8_t lead_byte_class(unsigned char b) noexcept;
 // Decodes the escapes \n \r \t and \\ of src into dst (which may be src; the result is never
 // longer). Double-byte characters are copied whole when the character-set type is double-byte.
 void decode_escapes(const char *src, char *dst) noexcept;
+
+// ---- the whole-file form ----------------------------------------------------------------
+// Every byte stands for itself except 0x00, 0x0A, 0x0D and 0x5C, written "\\0", "\\n",
+// "\\r" and two backslashes. The text stands for bytes, not characters: a trail byte 0x5C is
+// escaped like any other, so both directions walk byte by byte.
+
+// Writes the escaped form of the n bytes at src to dst, which must hold 2 * n bytes and not
+// overlap src (no terminator), and returns the end of what was written.
+char *escape_bytes(const unsigned char *src, std::size_t n, char *dst) noexcept;
+
+enum class Unescape { kFull, kEnd, kMalformed };
+
+// Decodes escaped text from *src into dst, at most cap bytes, advancing *src past what it
+// consumed and setting *written. Stops when dst is full (kFull), at the terminator (kEnd),
+// or before an escape other than the four (a backslash at the very end included) with
+// everything before it decoded (kMalformed).
+Unescape unescape_bytes(const char **src, char *dst, std::size_t cap, std::size_t *written) noexcept;
 
 } // namespace osl::msg

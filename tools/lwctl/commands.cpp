@@ -17,6 +17,10 @@ const std::vector<Command> &commands()
         {"errtext", "errtext CODE [LANG]",
          "print the text of a status code or system error code (LANG: language id, default 12 = wanted)",
          1, 2, cmd_errtext},
+        {"argv", "argv LINE",
+         "print the argument vector the layer makes of LINE, one entry per line (slot 0: the module)",
+         1, 1, cmd_argv},
+        {"df", "df PATH", "print the free space of PATH's drive in units of 1000 bytes", 1, 1, cmd_df},
     };
     return kCommands;
 }

@@ -34,4 +34,8 @@ int cmd_remove(int argc, char **argv);
 // Message commands.
 int cmd_errtext(int argc, char **argv);
 
+// Command-line and disk commands.
+int cmd_argv(int argc, char **argv);
+int cmd_df(int argc, char **argv);
+
 } // namespace lwctl
