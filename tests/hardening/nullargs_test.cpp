@@ -108,3 +108,45 @@ TEST(NullInputMessage, ParameterWithoutListFails)
 }
 
 } // namespace
+
+namespace {
+
+// Every file and command-line export with a null where a pointer belongs: the failure
+// result its header names, never a fault.
+struct NullCase {
+    const char *name;
+    std::function<bool()> failed;
+};
+
+const NullCase kNullCases[] = {
+    {"File2String", [] { return File2String(nullptr) == nullptr; }},
+    {"String2FileText", [] { return String2File(nullptr, "x.bin") == OS_RC_INVALID_ARG; }},
+    {"String2FilePath", [] { return String2File("x", nullptr) == OS_RC_CANNOT_OPEN_OUTPUT; }},
+    {"RemoveFile", [] { return os_remove_file(nullptr, 1) == OS_RC_NOT_EXIST; }},
+    {"CopyFileSource", [] { return os_copy_file(nullptr, "t", 1) == OS_RC_SOURCE_MISSING; }},
+    {"CopyFileTarget", [] { return os_copy_file("C:\\nowhere\\s", nullptr, 0) != OS_RC_SUCCESS; }},
+    {"MoveFileSource", [] { return os_move_file(nullptr, "t", 0) == OS_RC_SOURCE_MISSING; }},
+    {"MoveFileTarget", [] { return os_move_file("C:\\nowhere\\s", nullptr, 0) != OS_RC_SUCCESS; }},
+    {"ModTime", [] { return os_get_file_last_mod_time32(nullptr) == 0 && os_get_file_last_mod_time64(nullptr) == 0; }},
+    {"CmdLine", [] { char **v = nullptr; unsigned c = 0;
+                     return os_convert_cmdline_to_argv("a", nullptr, &v) == OS_RC_INVALID_ARG &&
+                            os_convert_cmdline_to_argv("a", &c, nullptr) == OS_RC_INVALID_ARG; }},
+    {"FreeCmdLine", [] { os_free_cmdline_argc_argv(nullptr, nullptr); os_free_cmdline_argv(3, nullptr);
+                         char **v = nullptr; os_free_cmdline_argv(-1, &v); return true; }},
+    {"DiskSpace", [] { return os_get_free_disk_space(nullptr) == -1; }},
+    {"LongModuleDir", [] { return os_get_my_module_long_dir_name(nullptr, nullptr) == -1; }},
+    {"Itoa", [] { return os_itoa(5, nullptr, 10) == nullptr && os_ltoa(5, nullptr) == nullptr; }},
+
+};
+
+class NullPointer : public testing::TestWithParam<NullCase> {};
+
+TEST_P(NullPointer, GivesTheFailureResult)
+{
+    EXPECT_TRUE(GetParam().failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NullPointer, testing::ValuesIn(kNullCases),
+                         [](const testing::TestParamInfo<NullCase> &i) { return std::string(i.param.name); });
+
+} // namespace

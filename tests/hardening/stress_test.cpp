@@ -3,6 +3,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "lwchild.h"
+#include "stress.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,10 @@
 
 namespace {
 
-constexpr int kThreads = 8;
-
-// Starts fn(k) on kThreads threads at once and joins them.
-template <class Fn>
-void together(Fn fn)
-{
-    std::atomic<int> waiting{kThreads};
-    std::vector<std::thread> threads;
-    for (int k = 0; k < kThreads; ++k)
-        threads.emplace_back([&, k] {
-            --waiting;
-            while (waiting.load() > 0)
-                std::this_thread::yield();
-            fn(k);
-        });
-    for (std::thread &t : threads)
-        t.join();
-}
-
 TEST(Stress, StrtokKeepsAPositionPerThread)
 {
     std::atomic<int> wrong{0};
-    together([&](int k) {
+    stress::together([&](int k) {
         const std::string a = "t" + std::to_string(k) + "a";
         const std::string b = "t" + std::to_string(k) + "b";
         for (int i = 0; i < 3000; ++i) {
@@ -55,20 +37,18 @@ TEST(Stress, StrtokKeepsAPositionPerThread)
 
 // The catalog loads on first use, so the race needs a process where nothing used it yet:
 // this program again, filtered to the child case.
-constexpr const char *kChildVar = "LW_STRESS_CHILD";
-
 TEST(Stress, ReturnCodeTextsLoadOnceUnderThreads)
 {
-    lwtest::run_in_child("StressChild.*", kChildVar);
+    lwtest::run_in_child("StressChild.*", stress::kChildVar);
 }
 
 TEST(StressChild, FirstLoadFromManyThreads)
 {
-    if (std::getenv(kChildVar) == nullptr)
+    if (std::getenv(stress::kChildVar) == nullptr)
         GTEST_SKIP() << "runs in the child process of ReturnCodeTextsLoadOnceUnderThreads";
     const int codes[] = {OS_RC_INVALID_ARG, OS_RC_NO_MEMORY, OS_RC_BAD_PARAM_REF, OS_RC_REG_WRITE};
-    std::vector<std::string> seen(kThreads);
-    together([&](int k) {
+    std::vector<std::string> seen(stress::kThreads);
+    stress::together([&](int k) {
         char text[512] = "";
         for (int i = 0; i < 200; ++i)
             os_get_ret_code_string(codes[(k + i) % 4], text, 1);
@@ -78,7 +58,7 @@ TEST(StressChild, FirstLoadFromManyThreads)
     char want[512] = "";
     os_get_ret_code_string(OS_RC_INVALID_ARG, want, 1);
     EXPECT_NE(std::string(want).find("rgument"), std::string::npos) << want;
-    for (int k = 0; k < kThreads; ++k)
+    for (int k = 0; k < stress::kThreads; ++k)
         EXPECT_EQ(seen[k], want) << "thread " << k;
 }
 
@@ -95,7 +75,7 @@ TEST(Stress, SetlocaleAgainstStringFunctions)
         }
         stop = true;
     });
-    together([&](int) {
+    stress::together([&](int) {
         const char text[] = "alpha\\beta/gamma.txt";
         while (!stop) {
             char copy[32];
