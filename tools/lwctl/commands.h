@@ -17,6 +17,9 @@ struct Command {
     int min_args;
     int max_args;
     int (*run)(int argc, char **argv);
+    // The options the command takes ("--demand"), space-separated; any other argument
+    // that looks like an option is refused before the command runs.
+    const char *options = nullptr;
 };
 
 const std::vector<Command> &commands();
