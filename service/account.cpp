@@ -6,6 +6,7 @@
 
 #include <ntsecapi.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -133,8 +134,11 @@ extern "C" int WINAPI SetUserRight(const char *user_name, const char *system_nam
 
 extern "C" int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size)
 {
-    if (out == nullptr || out_size == 0)
+    // A size past INT_MAX is a negative int gone unsigned: no buffer to write into.
+    if (out == nullptr || out_size == 0 || out_size > INT_MAX) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
+    }
     out[0] = '\0';
 
     osl::KernelHandle token;

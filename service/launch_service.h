@@ -36,7 +36,8 @@ int WINAPI IsServiceInstalled(void);
 
 /* Scrambles the NUL-terminated plain text (null scrambles as "no password") into out as
    lower-case hexadecimal. out_size must exceed the text's length: 8 + 2 * strlen(plain)
-   characters, one more for an empty input. out is untouched on failure. */
+   characters, one more for an empty input. out is untouched on failure, and an out_size
+   above INT_MAX (a negative int passed as unsigned) fails. */
 int WINAPI EncryptString(const char *plain, char *out, unsigned out_size);
 
 /* As EncryptString for length bytes of data, which may hold NULs; length -1 measures a
@@ -51,7 +52,8 @@ int WINAPI EncryptStringWithLen(const char *data, int length, char *out, unsigne
 int WINAPI SetUserRight(const char *user_name, const char *system_name, const char *right_name);
 
 /* Writes "DOMAIN\\user" of the account the calling thread runs as (impersonated or not)
-   into out. With out_size too small, out is empty and the last error is 122. */
+   into out. With out_size too small, out is empty and the last error is 122; out_size 0
+   or above INT_MAX (a negative int passed as unsigned) writes nothing, last error 87. */
 int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size);
 
 /* ==== Installation and removal ======================================================= */

@@ -38,8 +38,11 @@ bool all_hex_digits(const char *text) noexcept
 // Both exports: scramble, then copy only when the text and its terminator fit.
 int encrypt_into(const char *data, int length, char *out, unsigned out_size) noexcept
 {
+    // A size past INT_MAX is a negative int gone unsigned, not a buffer that large.
+    if (out == nullptr || out_size > INT_MAX)
+        return -1;
     osl::MallocPtr<char> text{EncryptBuffer(data, length)};
-    if (!text || out == nullptr)
+    if (!text)
         return -1;
     const std::size_t len = std::strlen(text.get());
     if (len >= out_size)

@@ -32,7 +32,8 @@ root=${LW_WINE_ROOT:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
 mkdir -p "$root"
 export WINEPREFIX=$root/$loc$display
 export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
+# Quiet, but the loader still says which DLL a program could not find.
+export WINEDEBUG=${WINEDEBUG:--all,err+module}
 # Never wait on the .NET or browser-engine installers during prefix creation.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml="}
 [ -n "$display" ] || unset DISPLAY

@@ -179,6 +179,28 @@ private:
     CRITICAL_SECTION cs_;
 };
 
+// Restores the process's working directory when it goes out of scope, on every path. A
+// directory that could not be read (2048 bytes or longer) is not restored.
+class WorkingDirGuard {
+public:
+    WorkingDirGuard() noexcept
+    {
+        const DWORD n = ::GetCurrentDirectoryA(sizeof saved_, saved_);
+        if (n == 0 || n >= sizeof saved_)
+            saved_[0] = '\0';
+    }
+    ~WorkingDirGuard()
+    {
+        if (saved_[0] != '\0')
+            ::SetCurrentDirectoryA(saved_);
+    }
+    WorkingDirGuard(const WorkingDirGuard &) = delete;
+    WorkingDirGuard &operator=(const WorkingDirGuard &) = delete;
+
+private:
+    char saved_[2048];
+};
+
 // A slim lock: it needs no creation or deletion, so it works before a process's
 // initialisation and after its shutdown alike.
 class SlimLock {

@@ -11,6 +11,7 @@
 #ifndef LAUNCHWICK_OS_LAYER_H
 #define LAUNCHWICK_OS_LAYER_H
 
+#include "os/core/lw_version.h"
 #include "os/core/os_export.h"
 #include "os/core/os_status.h"
 #include "os/str/os_str.h"

@@ -1,14 +1,15 @@
 #include "os/dirs/dirent.h"
 
+#include "os/core/format.h"
 #include "os/core/handle.h"
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/files/os_files.h"
+#include "os/str/os_str.h"
 
 #include <io.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -31,8 +32,7 @@ namespace {
 bool search_pattern(const char *dir, char (&pattern)[OS_PATH_SIZE]) noexcept
 {
     const char *sep = osl::dirs::ends_with(dir, '\\') || osl::dirs::ends_with(dir, '/') ? "" : "\\";
-    const int n = std::snprintf(pattern, sizeof pattern, "%s%s*.*", dir, sep);
-    return n > 0 && static_cast<std::size_t>(n) < sizeof pattern;
+    return osl::format_to(pattern, "%s%s*.*", dir, sep);
 }
 
 // Moves the search one entry on. False at the end, and when a new search cannot start
@@ -146,25 +146,16 @@ extern "C" int __cdecl os_is_valuable_dir(const char *path) noexcept
     if (!os_is_dir_exist(path))
         return 0;
 
-    char saved[OS_PATH_SIZE];
-    const uint32_t len = os_get_working_dir(saved);
-    if (len == 0 || len >= sizeof saved)
-        return 0;                   // could not be changed back
-    const int changed = os_set_working_dir(path);
-    int answer = 0;
-    if (changed) {
-        static const char *const kPatterns[] = {"*.com", "*.exe", "*.bat", "*.dll", "*.sys"};
-        for (const char *pattern : kPatterns) {
-            WIN32_FIND_DATAA data;
-            osl::FindHandle found{::FindFirstFileA(pattern, &data)};
-            if (found) {
-                answer = 1;
-                break;
-            }
-        }
+    // Back on every path, even when entering reported failure: a path with a trailing
+    // separator is entered although it reads back differently.
+    osl::WorkingDirGuard restore;
+    if (!os_set_working_dir(path))
+        return 0;
+    static const char *const kPatterns[] = {"*.com", "*.exe", "*.bat", "*.dll", "*.sys"};
+    for (const char *pattern : kPatterns) {
+        WIN32_FIND_DATAA data;
+        if (osl::FindHandle{::FindFirstFileA(pattern, &data)})
+            return 1;
     }
-    // Restored even when the change reported failure: a path with a trailing separator is
-    // entered although it reads back differently, and the caller's directory must not move.
-    os_set_working_dir(saved);
-    return answer;
+    return 0;
 }

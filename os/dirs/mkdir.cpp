@@ -1,8 +1,9 @@
 #include "os/dirs/mkdir.h"
 
-#include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/env/os_env.h"
 
 #include <direct.h>
 #include <io.h>
@@ -25,11 +26,11 @@ bool wait_writable(const char *dir) noexcept
 }
 
 // Creates dir (its parent exists or creation fails) and makes it writable. The results of
-// _mkdir and _chmod do not matter: the caller judges the whole path at the end.
+// _mkdir do not matter: the caller judges the whole path at the end. A file standing where
+// the directory should be keeps its attributes: only a directory is made writable.
 void create_one(const char *dir) noexcept
 {
-    struct _stat32 st;
-    if (os_stat(dir, &st) == 0 && (st.st_mode & _S_IFDIR) != 0)
+    if (os_is_dir_exist(dir))
         return;
     ::_mkdir(dir);
     if (!wait_writable(dir)) {
@@ -37,7 +38,8 @@ void create_one(const char *dir) noexcept
         ::_mkdir(dir);
         wait_writable(dir);
     }
-    ::_chmod(dir, _S_IWRITE);
+    if (os_is_dir_exist(dir))
+        ::_chmod(dir, _S_IWRITE);
 }
 
 // The first backslash that ends a part never created: the one after the drive ("C:\"),
@@ -47,14 +49,14 @@ char *first_base_separator(char *path) noexcept
 {
     char *first = path;
     while (*first != '\0' && *first != '\\')
-        first += osl::str::char_len(first);
+        first += osl::str::mbs_len(first);
     if (*first == '\0')
         return nullptr;
     if (first[1] != '\\')
         return first;
     char *after_server = first + 2;
     while (*after_server != '\0' && *after_server != '\\')
-        after_server += osl::str::char_len(after_server);
+        after_server += osl::str::mbs_len(after_server);
     return *after_server == '\0' ? nullptr : after_server;
 }
 
@@ -81,7 +83,7 @@ extern "C" int32_t __cdecl os_make_path(const char *path) noexcept
     char *sep = first_base_separator(copy);
     if (sep == nullptr)
         return OS_RC_BAD_DIR_NAME;
-    for (char *p = sep + 1; *p != '\0'; p += osl::str::char_len(p)) {
+    for (char *p = sep + 1; *p != '\0'; p += osl::str::mbs_len(p)) {
         if (*p != '\\')
             continue;
         *p = '\0';                  // the prefix up to this separator

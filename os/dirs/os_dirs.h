@@ -1,5 +1,6 @@
 /*
- * launchwick OS layer, directories and paths: path names and validation, file and directory status.
+ * launchwick OS layer, directories and paths: path names and validation, file and directory status,
+ * temporary and persistent directories, directory trees and the directory archive.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_DIRS_H
@@ -131,6 +132,80 @@ int OS_API os_is_dir_exist(const char *path) OS_NOTHROW;
 /* 0 unless path is an existing directory; then 1 when mode is 0 or _access allows it
    (a directory refuses write only when it is read-only), else 0. */
 int OS_API os_is_dir_mode(const char *path, int mode) OS_NOTHROW;
+
+/* ==== Temporary and persistent directories ========================================== */
+
+/* Which product home the environment names: 1 for QUENBY_HOME, else 2 for
+   QUENBY_AGENT_HOME (the first variable that is set decides), 0 for none. A home counts
+   only when it occurs (ignoring case) in the directory of the module "yosifs32.dll" (the
+   executable's when that module is not loaded); surrounding double quotes are dropped and
+   the long form is compared. home (2048 bytes, may be null) receives the home; a variable
+   set to "" reports its kind and gives the empty home. */
+int OS_API os_get_product(char *home) OS_NOTHROW;
+
+/* The process's temporary directory into dir (2048 bytes), without a trailing separator:
+   the product home's "Temp" folder when it exists (checked on every call); otherwise the
+   result of one search per process, cached for its life: the system's temporary path
+   unless it lies inside the Windows directory, the user's TEMP and TMP registry values, a
+   "Temp" folder (created) under the runtime installation's RuntimeEnvironment value. The
+   first two arguments are ignored (callers pass -1, 0). Returns dir, or null when nothing
+   qualifies (a failed search is tried again next time). A product variable set to ""
+   gives no home. If C:\\Temp\\Tmp_Dir_LOG.log exists, each search appends what it
+   chose to it. */
+char *OS_API os_get_tmp_dir(int ignored1, int ignored2, char *dir) OS_NOTHROW;
+
+/* Creates (with its parents) and gives in dir (2048 bytes) the directory ".persist_dir":
+   below the product home, else beside the temporary directory. Returns dir, or null when
+   there is neither or the directory cannot be created. */
+char *OS_API os_create_persistent_dir(char *dir) OS_NOTHROW;
+
+/* ==== Directory trees and the directory archive ====================================== */
+
+/* Removes path: a file with os_remove_file(path, force), a directory with everything in
+   it. force also removes read-only entries. A path that resolves to a drive or share root
+   ("X:\\sub\\.." too) is never removed; a directory link, given or inside the tree, goes
+   as a link without being followed. OS_RC_SUCCESS; OS_RC_NOT_EXIST (neither file nor
+   directory); OS_RC_INVALID_ARG (null, or no absolute form); OS_RC_CANNOT_CHANGE_DRIVE;
+   OS_RC_PATH_TOO_SHORT (a root); a code of os_opendir or os_remove_file; or the Windows
+   error of a directory that could not be removed. The third argument is ignored. */
+int32_t OS_API os_remove_minus_r(const char *path, int force, int ignored) OS_NOTHROW;
+
+/* Copies the tree source (a directory) to target, which must not exist; directories are
+   made with os_make_path, files copied with os_copy_file. OS_RC_SUCCESS; OS_RC_TARGET_EXISTS;
+   OS_RC_SOURCE_MISSING; OS_RC_INVALID_ARG (null, or target inside source); or the first
+   failing step's code (what was copied before stays). */
+int32_t OS_API os_copy_dir(const char *source, const char *target) OS_NOTHROW;
+
+/* os_copy_dir when merge is 0; otherwise copies into a target that may exist, replacing
+   files of the same name. */
+int32_t OS_API os_copy_dir_ex(const char *source, const char *target, int merge) OS_NOTHROW;
+
+/* Moves the tree source to target, which must not exist: renamed when both are on the same
+   drive, else copied and the source removed. The third argument is ignored. Results as
+   os_copy_dir, or the Windows error of the rename. */
+int32_t OS_API os_move_dir(const char *source, const char *target, int ignored) OS_NOTHROW;
+
+/* Renames the directory path to the first free name among path0 .. path999, then removes
+   that tree (or path itself when the rename fails) with os_remove_minus_r. */
+int32_t OS_API os_rename_remove_dir(const char *path, int force) OS_NOTHROW;
+
+/* Writes every file below dir into the archive file (created or replaced): "1000", the
+   length of dir in 4 digits, dir, a backslash; then per file the length of its relative
+   name in 4 digits, the name, its size in 8 digits and its bytes. Empty directories are
+   not kept. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null); OS_RC_SOURCE_MISSING (dir is no
+   directory); OS_RC_DISK_FULL (a write failed); OS_RC_VALUE_TOO_LONG (a name over 1023
+   bytes or a file over 99,999,999 bytes); a code of os_opendir; or the Windows error of a
+   file that cannot be opened. The third argument is ignored. */
+int32_t OS_API os_dir2file(const char *dir, const char *archive, int ignored) OS_NOTHROW;
+
+/* Recreates the files of an archive of os_dir2file below dir (directories made as needed,
+   files replaced). Reading ends at an empty or over-long name; an entry cut short by the
+   end of the archive is completed with zero bytes. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null);
+   OS_RC_UNEXPECTED_EOF (a short header, a size that is not 8 digits, or a name that is
+   absolute, names a device or has a "." or ".." component: nothing is written outside
+   dir); OS_RC_PATH_TOO_LONG; OS_RC_DISK_FULL (a write failed); a code of os_make_path; or
+   the Windows error of a file that cannot be opened. */
+int32_t OS_API os_file2dir(const char *archive, const char *dir) OS_NOTHROW;
 
 OS_END_DECLS
 

@@ -4,6 +4,7 @@
 #include "os/env/retcode.h"
 #include "os/env/timeofday.h"
 #include "os/files/names.h"
+#include "os/files/uniquename.h"
 #include "os/msg/escape.h"
 #include "os/str/os_str.h"
 
@@ -34,6 +35,7 @@ extern "C" int __cdecl os_init_yos_ifs(const char *module_name) noexcept
     osl::msg::build_lead_byte_table();      // after the locale: it follows the code page
     osl::env::record_time_base();
     osl::env::retcode_startup();
+    osl::files::seed_unique_counter();
     g_initialised = true;
     return OS_RC_SUCCESS;
 }

@@ -198,9 +198,9 @@ int32_t OS_API os_delete_registry_key(struct HKEY__ *root, const char *sub_key) 
 /* Sets up the layer once per process: the module name that the module-directory queries
    resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
    stays), the locale and character state, the escape decoder's table, the return-code lock,
-   the time base and the calling thread's random sequence. Call it early on the main thread.
-   Returns 0 when the layer was initialised before in this process (even if shut down since),
-   doing nothing; OS_RC_SUCCESS after the first initialisation. */
+   the time base, the calling thread's random sequence and the unique-name counter. Call it
+   early on the main thread. Returns 0 when the layer was initialised before in this process
+   (even if shut down since), doing nothing; OS_RC_SUCCESS after the first initialisation. */
 int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
 
 /* Deletes the return-code lock and releases the layer's message catalog. Does nothing when

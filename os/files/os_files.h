@@ -155,6 +155,24 @@ char *OS_API os_get_module_file_name(char *out, int full) OS_NOTHROW;
    -1 when the path is missing, does not fit, or has no backslash. */
 int OS_API os_get_my_module_dir_name(const char *module_name, char *out, int out_len) OS_NOTHROW;
 
+/* ==== Unique file names ============================================================== */
+
+/* The path of a file that does not exist yet, into out (OS_PATH_SIZE bytes): dir, one
+   backslash, prefix, three random ASCII letters or digits, "." and a process-wide number
+   (1 to 999 after initialisation), and "." ext unless ext is null. The file is not
+   created. Returns out; null when dir is not a valid directory name, prefix or out is
+   null, the name would not fit, or 2048 tries all named existing files. */
+char *OS_API os_get_unic_file_ex(const char *dir, const char *prefix, const char *ext,
+                                 char *out) OS_NOTHROW;
+
+/* os_get_unic_file_ex without an extension. (Historical spelling.) */
+char *OS_API os_get_unic_file(const char *dir, const char *prefix, char *out) OS_NOTHROW;
+
+/* os_get_unic_file in the layer's temporary directory (os_get_tmp_dir). out (OS_PATH_SIZE
+   bytes) is "" at entry. Returns out, or null for a null argument, no temporary directory
+   or a failure of os_get_unic_file. */
+char *OS_API os_get_unic_tmp_file(const char *prefix, char *out) OS_NOTHROW;
+
 OS_END_DECLS
 
 #endif /* LAUNCHWICK_OS_FILES_H */

@@ -166,24 +166,6 @@ bool parse_base(const char *s, int32_t *value)
     return true;
 }
 
-// The catalog path: absolute names as given, others under the "dat" directory beside the
-// layer module's directory.
-int32_t base_path(const char *name, char *path)
-{
-    if (os_is_absolute_path_name(name)) {
-        if (std::strlen(name) >= OS_PATH_SIZE)
-            return OS_RC_PATH_TOO_LONG;
-        std::strcpy(path, name);
-        return OS_RC_SUCCESS;
-    }
-    char module_dir[OS_PATH_SIZE] = "";
-    char parent[OS_PATH_SIZE] = "";
-    if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
-        parent[0] = '\0';
-    return osl::format_to(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name) ? OS_RC_SUCCESS
-                                                                          : OS_RC_PATH_TOO_LONG;
-}
-
 // Does the last component of name (after its last backslash) hold a "."?
 bool has_extension(const char *name)
 {
@@ -316,6 +298,22 @@ int32_t lookup_message(const MsgCatalog *cat, int32_t id, const char *name, cons
 
 } // namespace osl::msg
 
+int32_t osl::msg::data_file_path(const char *name, char *path) noexcept
+{
+    if (os_is_absolute_path_name(name)) {
+        if (std::strlen(name) >= OS_PATH_SIZE)
+            return OS_RC_PATH_TOO_LONG;
+        std::strcpy(path, name);
+        return OS_RC_SUCCESS;
+    }
+    char module_dir[OS_PATH_SIZE] = "";
+    char parent[OS_PATH_SIZE] = "";
+    if (os_get_module_dir_name(module_dir) == nullptr || os_get_dir_name(module_dir, parent) == nullptr)
+        parent[0] = '\0';
+    return osl::format_to(path, OS_PATH_SIZE, "%s\\dat\\%s", parent, name) ? OS_RC_SUCCESS
+                                                                          : OS_RC_PATH_TOO_LONG;
+}
+
 extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, const char *version,
                                         int lang) noexcept
 {
@@ -325,7 +323,7 @@ extern "C" int32_t __cdecl os_load_msgs(msg_catalog **handle, const char *name, 
     *handle = nullptr;
 
     char base[OS_PATH_SIZE];
-    int32_t rc = base_path(name, base);
+    int32_t rc = data_file_path(name, base);
     if (rc != OS_RC_SUCCESS)
         return rc;
     char path[OS_PATH_SIZE];

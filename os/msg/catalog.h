@@ -48,6 +48,11 @@ namespace osl::msg {
 
 using MsgCatalog = ::msg_catalog;
 
+// Where the layer's data files are: an absolute name as it is, any other under the "dat"
+// directory beside the layer module's directory, into path (OS_PATH_SIZE bytes).
+// OS_RC_SUCCESS, or OS_RC_PATH_TOO_LONG when it does not fit.
+int32_t data_file_path(const char *name, char *path) noexcept;
+
 // The message text of id, checked against name when name is not null. The text lives in the
 // catalog. Returns a status code.
 int32_t lookup_message(const MsgCatalog *cat, int32_t id, const char *name, const char **text);

@@ -234,10 +234,10 @@ Unescape unescape_bytes(const char **src, char *dst, std::size_t cap, std::size_
 
 extern "C" void __cdecl os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) noexcept
 {
-    if (dst == nullptr)
+    // dst holds dst_size + 1 bytes: a negative size leaves no room even for the terminator,
+    // and a negative length is no text to show.
+    if (dst == nullptr || dst_size < 0 || src_len < 0)
         return;
-    if (dst_size < 0)
-        dst_size = 0;
     int o = 0;
     if (src != nullptr) {
         int i = 0;

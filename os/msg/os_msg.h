@@ -43,7 +43,8 @@ int32_t OS_API os_free_msgs(msg_catalog **handle) OS_NOTHROW;
 int32_t OS_API os_format_msg(msg_catalog *cat, int id, const char *name, int unused1,
                               int unused2, char **text, ...) OS_NOTHROW;
 
-/* os_format_msg with the parameters as a va_list. */
+/* os_format_msg with the parameters as a va_list; a null args for a message that references
+   a parameter fails with OS_RC_INVALID_ARG. */
 int32_t OS_API os_vformat_msg(msg_catalog *cat, int id, const char *name, int unused1,
                                int unused2, char **text, va_list args) OS_NOTHROW;
 
@@ -69,16 +70,20 @@ typedef struct string_params string_params;
 string_params *OS_API os_InitStringParams(va_list args) OS_NOTHROW;
 
 /* Fetches the parameters of format into rec and stores the formatted length in *length
-   (exact without escapes; one more per escape the decoding shortens). */
+   (exact without escapes; one more per escape the decoding shortens). OS_RC_INVALID_ARG for
+   a null pointer, or a record made from a null args when the format references a
+   parameter. */
 int32_t OS_API os_ftGetMessageLength(const char *format, string_params *rec, int *length) OS_NOTHROW;
 
 /* Writes at most limit bytes of the result and a NUL to out (limit + 1 bytes), then
    releases rec. On a rejected format, out holds an error text and the result is
-   OS_RC_BAD_PARAM_REF. */
+   OS_RC_BAD_PARAM_REF. OS_RC_INVALID_ARG, out untouched, for a null pointer or a limit
+   above INT_MAX (a negative int passed as unsigned). */
 int32_t OS_API os_FormatString(const char *format, char *out, string_params *rec, unsigned limit) OS_NOTHROW;
 
 /* Format into out (limit + 1 bytes); returns the string length of out, or 0 with out
-   untouched for a null format or when memory runs out. */
+   untouched for a null format, a negative limit, a null args when the format references a
+   parameter, or when memory runs out. */
 int OS_API os_vFormatParameterizedString(const char *format, char *out, va_list args, int limit) OS_NOTHROW;
 int OS_API os_FormatParameterizedString(const char *format, char *out, int limit, ...) OS_NOTHROW;
 
@@ -94,18 +99,55 @@ int OS_API LoadParameterizedString(struct HINSTANCE__ *module, unsigned int id, 
    1 bytes); *count becomes the highest parameter number. Step 2 converts numbers into the
    buffer numbers (the caller sizes it) and returns the result length, or -1 for a rejected
    format. Step 3 writes the result to out, which must hold that length + 1 bytes. Steps 1
-   and 3 return OS_RC_SUCCESS or OS_RC_MALFORMED; parameter 0 is rejected here. */
+   and 3 return OS_RC_SUCCESS or OS_RC_MALFORMED; parameter 0 is rejected here. A null
+   pointer, a null args when the format references a parameter (step 1) and a null entry
+   in values for a referenced parameter (steps 2 and 3: -1) give OS_RC_INVALID_ARG. */
 int32_t OS_API os_StartFormatString(const char *format, va_list args, char **values,
                                      short *lengths, int *count) OS_NOTHROW;
 int OS_API os_FormatParamsAndCalculateMessageLength(const char *format, char *numbers,
                                                      char **values, short *lengths) OS_NOTHROW;
 int32_t OS_API os_FinishFormatString(const char *format, char **values, short *lengths, char *out) OS_NOTHROW;
 
+/* ==== Strings files ================================================================== */
+
+/* Reads the strings file file (opened as given) into *array: a heap array of heap strings,
+   one per non-empty line in file order (trailing CR and LF removed, a line longer than 511
+   bytes taken in pieces), ending with a null entry; *last gets the index of the last string
+   (-1 when none). flags: 2 = the first line is the number of strings to read; 8 = each
+   string starts after the first occurrence of separator on its line (at most 31 bytes; ""
+   stands for "- "; a line without it is kept whole). separator must not be null.
+   OS_RC_SUCCESS; OS_RC_INVALID_ARG (null array or separator, separator too long);
+   OS_RC_NO_FILE_NAME; OS_RC_CANNOT_OPEN; OS_RC_UNEXPECTED_EOF (no count line);
+   OS_RC_NO_MEMORY_ARRAY; OS_RC_WRONG_STRING_COUNT (fewer strings than the count, a negative
+   count, or 1024 strings or more without a count). *array is null and *last -1 unless the
+   call succeeds. Release the array with os_free_strings_array. */
+int32_t OS_API os_read_strings_file(char ***array, const char *file, unsigned flags,
+                                    const char *separator, int *last) OS_NOTHROW;
+
+/* os_read_strings_file without the last index. */
+int32_t OS_API os_init_strings_array(char ***array, const char *file, unsigned flags,
+                                     const char *separator) OS_NOTHROW;
+
+/* Reads a multi-language strings file: per non-blank line a prefix, "#~Sep@#", a first text,
+   "#~Sep@#" and a second text. lang 3 (Japanese) takes the second text, any other the first;
+   trailing CR and LF are removed. file is an absolute path or a name in the "dat" directory
+   beside the layer module's directory. flags: 2 = the first line is the capacity (the file
+   must hold fewer strings). Results as os_read_strings_file, and OS_RC_PATH_TOO_LONG,
+   OS_RC_NOT_EXIST (no such file), OS_RC_CORRUPT_FILE (a line without the separator, without
+   the second text lang 3 needs, or whose text is empty or blank). */
+int32_t OS_API os_read_multi_lang_strings_file(char ***array, const char *file, unsigned flags,
+                                               int lang, int *last) OS_NOTHROW;
+
+/* Frees every string of *array, the array, and sets *array to null. A null array or
+   address is ignored. Returns OS_RC_SUCCESS. */
+int32_t OS_API os_free_strings_array(char ***array) OS_NOTHROW;
+
 /* ==== Escaped text encoding ========================================================== */
 
 /* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
    and double-byte characters as they are, CR, LF and tab as \r \n \t, every other byte as
-   \xNN; stops where the next item would not fit. The backslash itself is not escaped. */
+   \xNN; stops where the next item would not fit. The backslash itself is not escaped.
+   A negative dst_size or src_len writes nothing. */
 void OS_API os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) OS_NOTHROW;
 
 /* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any

@@ -276,6 +276,9 @@ int32_t parse_and_fetch(const char *format, string_params *rec, Scan *failed)
             *failed = s;
         return OS_RC_BAD_PARAM_REF;
     }
+    // On this target a va_list is a pointer: a null list has no arguments to fetch.
+    if (s.count > 0 && rec->args == nullptr)
+        return OS_RC_INVALID_ARG;
     rec->count = s.count;
     for (int i = 0; i < s.count; ++i)
         rec->refs[i] = {s.kind[i], s.ref_len[i], s.decimals[i]};
@@ -437,6 +440,8 @@ int32_t format_record(const char *format, char *out, string_params *rec, unsigne
 
     Scan failed;
     const int32_t rc = parse_and_fetch(format, rec, &failed);
+    if (rc == OS_RC_INVALID_ARG)
+        return rc;                  // no arguments: the caller's buffer stays as it was
     if (rc != OS_RC_SUCCESS) {
         out[0] = '\0';
         if (rc == OS_RC_BAD_PARAM_REF) {
@@ -491,7 +496,8 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
 {
     if (rec == nullptr)
         return OS_RC_INVALID_ARG;
-    const int32_t rc = format == nullptr || out == nullptr
+    // out holds limit + 1 bytes: a limit past INT_MAX is a negative int gone unsigned.
+    const int32_t rc = format == nullptr || out == nullptr || limit > INT_MAX
                            ? OS_RC_INVALID_ARG
                            : osl::msg::format_record(format, out, rec, limit);
     // The record is spent whatever happened.
@@ -503,17 +509,18 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
 extern "C" int __cdecl os_vFormatParameterizedString(const char *format, char *out, va_list args,
                                                      int limit) noexcept
 {
-    if (format == nullptr || out == nullptr)
+    // out holds limit + 1 bytes: a negative limit leaves no room even for the terminator.
+    if (format == nullptr || out == nullptr || limit < 0)
         return 0;
     // A record of this call only: on the stack, which spares an allocation per format.
     string_params rec;
     osl::msg::init_record(&rec, args);
     const int32_t rc =
-        osl::msg::format_record(format, out, &rec, limit < 0 ? 0u : static_cast<unsigned>(limit));
+        osl::msg::format_record(format, out, &rec, static_cast<unsigned>(limit));
     osl::msg::release_texts(&rec);
-    // Out of memory for the work copy leaves the buffer as the caller passed it, which need
-    // not hold a terminator.
-    if (rc == OS_RC_NO_MEMORY)
+    // Out of memory for the work copy, or no argument list, leaves the buffer as the caller
+    // passed it, which need not hold a terminator.
+    if (rc == OS_RC_NO_MEMORY || rc == OS_RC_INVALID_ARG)
         return 0;
     return static_cast<int>(std::strlen(out));
 }
@@ -554,6 +561,16 @@ bool usable(const osl::msg::Scan &s)
     return s.result == osl::msg::Scan::Ok;
 }
 
+// Every parameter the format references has a value: a caller that skipped step 1, or whose
+// step 1 failed, passes an array of null entries.
+bool all_values(const osl::msg::Scan &s, char *const *values)
+{
+    for (int i = 0; i < s.count; ++i)
+        if (values[i] == nullptr)
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int32_t __cdecl os_StartFormatString(const char *format, va_list args, char **values,
@@ -566,6 +583,8 @@ extern "C" int32_t __cdecl os_StartFormatString(const char *format, va_list args
     const osl::msg::Scan s = osl::msg::scan_format(format);
     if (!usable(s))
         return OS_RC_MALFORMED;
+    if (s.count > 0 && args == nullptr)
+        return OS_RC_INVALID_ARG;
     char *ap = args;
     for (int i = 0; i < s.count; ++i) {
         switch (osl::msg::arg_class(s.kind[i])) {
@@ -605,7 +624,7 @@ extern "C" int __cdecl os_FormatParamsAndCalculateMessageLength(const char *form
     if (format == nullptr || numbers == nullptr || values == nullptr || lengths == nullptr)
         return -1;
     const osl::msg::Scan s = osl::msg::scan_format(format);
-    if (!usable(s))
+    if (!usable(s) || !all_values(s, values))
         return -1;
     bool done[kMaxParams] = {};
     int total = static_cast<int>(std::strlen(format));
@@ -643,8 +662,11 @@ extern "C" int32_t __cdecl os_FinishFormatString(const char *format, char **valu
 {
     if (format == nullptr || values == nullptr || lengths == nullptr || out == nullptr)
         return OS_RC_INVALID_ARG;
-    if (!usable(osl::msg::scan_format(format)))
+    const osl::msg::Scan s = osl::msg::scan_format(format);
+    if (!usable(s))
         return OS_RC_MALFORMED;
+    if (!all_values(s, values))
+        return OS_RC_INVALID_ARG;
     osl::msg::WorkCopy work(format);
     if (!work)
         return OS_RC_NO_MEMORY;

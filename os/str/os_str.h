@@ -128,7 +128,8 @@ size_t OS_API os_get_char_count(const char *s) OS_NOTHROW;
 size_t OS_API os_get_char_count_in_n_bytes(const char *s, unsigned n) OS_NOTHROW;
 
 /* strncat; in multibyte mode whole characters of at most n bytes are appended, after a lone
-   lead byte ending dst is dropped. dst is always terminated. Returns dst. */
+   lead byte ending dst is dropped. dst is always terminated; a negative n writes nothing.
+   Returns dst. */
 char *OS_API os_strncat(char *dst, const char *src, int n, int ignored) OS_NOTHROW;
 
 /* strncpy (zero-padded to n bytes); in multibyte mode a pair that would not fit is not
@@ -137,7 +138,8 @@ char *OS_API os_strncat(char *dst, const char *src, int n, int ignored) OS_NOTHR
 char *OS_API os_strncpy(char *dst, const char *src, int n, int ignored) OS_NOTHROW;
 
 /* Copies src into dst of size bytes, always terminated within them and never ending on a
-   split pair; size 0 writes nothing. Returns dst. */
+   split pair; size 0, or a size above INT_MAX (a negative int passed as unsigned), writes
+   nothing. Returns dst. */
 char *OS_API os_strncpyz(char *dst, const char *src, unsigned size) OS_NOTHROW;
 
 /* 1 when the last character of s is the byte ch (low 8 bits), else 0 (0 for ""). */
@@ -163,7 +165,7 @@ int32_t OS_API os_replace_str(const char *src, char *dst, const char *find,
 
 /* Joins the non-empty strings of the null-terminated list into dst (size bytes, at least
    1), separated by separator (null: none). An entry that does not fit ends the text with
-   "..." when that fits. dst is always terminated. */
+   "..." when that fits. dst is always terminated; size 0 or above INT_MAX writes nothing. */
 void OS_API os_str_many_to_one(char *dst, unsigned size, const char *const *list,
                                 const char *separator) OS_NOTHROW;
 
@@ -253,8 +255,8 @@ int32_t OS_API os_is_vh_identifier(const char *text, int len) OS_NOTHROW;
    os_first_non_space / os_last_non_space: the start of the first / last character that is
    not white space, or null. os_last_trim_trailing_space: where a terminator would cut off
    the trailing white space: p when all is white space, null when the last character is
-   not. os_last_char: the start of the last character. All give null for null p; the last
-   three also for n 0. */
+   not. os_last_char: the start of the last character. All give null for null p and for n
+   above INT_MAX (a negative int passed as unsigned); the last three also for n 0. */
 char *OS_API os_first_non_space(const char *p, unsigned n) OS_NOTHROW;
 char *OS_API os_last_non_space(const char *p, unsigned n) OS_NOTHROW;
 char *OS_API os_last_trim_trailing_space(const char *p, unsigned n) OS_NOTHROW;
@@ -270,8 +272,9 @@ int32_t OS_API os_one_line_2_many_lines(const char *src, char *dst) OS_NOTHROW;
 
 /* Copies src_len bytes to dst (dst_size bytes; not terminated), folding in multibyte mode
    the full-width forms of '"'..'}' and the ideographic space to single bytes. *out_len is
-   the number of bytes written. OS_RC_SUCCESS; OS_RC_BUFFER_TOO_SMALL when not all input
-   fitted; OS_RC_INVALID_ARG for a null pointer. */
+   the number of bytes written (0 on every failure). OS_RC_SUCCESS; OS_RC_BUFFER_TOO_SMALL
+   when not all input fitted; OS_RC_INVALID_ARG for a null pointer or a size above INT_MAX
+   (a negative int passed as unsigned), nothing written. */
 int32_t OS_API os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
                                 unsigned dst_size, unsigned *out_len) OS_NOTHROW;
 

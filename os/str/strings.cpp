@@ -8,6 +8,7 @@
 #include "os/core/win32.h"
 #include "os/str/os_str.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -482,9 +483,12 @@ extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n
 
 extern "C" char *__cdecl os_strncat(char *dst, const char *src, int n, int /*ignored*/) noexcept
 {
+    // strncat takes n as a size_t: a negative n would append without any bound.
+    if (n < 0)
+        return dst;
     if (!dbcs_on())
         return std::strncat(dst, src, static_cast<size_t>(n));
-    const size_t limit = n < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(n);
+    const size_t limit = static_cast<size_t>(n);
     Byte *end = reinterpret_cast<Byte *>(dst) + mb_len_without_lone_lead(ub(dst));
     end[mb_copy_chars(end, ub(src), limit)] = 0;
     return dst;
@@ -505,7 +509,9 @@ extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ign
 
 extern "C" char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size) noexcept
 {
-    if (size == 0)
+    // A size past INT_MAX is a negative int gone unsigned: dst[size - 1] would land
+    // before dst.
+    if (size == 0 || size > INT_MAX)
         return dst;
     if (size > 1)
         os_strncpy(dst, src, static_cast<int>(size - 1), 0);
@@ -600,7 +606,8 @@ extern "C" int32_t __cdecl os_replace_str(const char *src, char *dst, const char
 extern "C" void __cdecl os_str_many_to_one(char *dst, unsigned size, const char *const *list,
                                            const char *separator) noexcept
 {
-    if (dst == nullptr || size == 0)    // size 0 has no room even for the terminator
+    // Size 0 has no room even for the terminator; past INT_MAX it is a negative size.
+    if (dst == nullptr || size == 0 || size > INT_MAX)
         return;
     dst[0] = '\0';
     if (list == nullptr)

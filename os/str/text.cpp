@@ -6,6 +6,7 @@
 #include "os/str/os_str.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -129,9 +130,11 @@ extern "C" int32_t __cdecl os_is_vh_identifier(const char *text, int len) noexce
     return OS_RC_SUCCESS;
 }
 
+// A count past INT_MAX is a negative int gone unsigned, not a text that long: the scans
+// find nothing rather than walk on through memory.
 extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr)
+    if (p == nullptr || n > INT_MAX)
         return nullptr;
     for (std::size_t i = 0; i < n; i += len_in_range(p + i, p + n))
         if (!is_space_at(p + i, n - i))
@@ -141,14 +144,14 @@ extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n) noexcept
 
 extern "C" char *__cdecl os_last_non_space(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n == 0)
+    if (p == nullptr || n == 0 || n > INT_MAX)
         return nullptr;
     return const_cast<char *>(last_non_space(p, n));
 }
 
 extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n == 0)
+    if (p == nullptr || n == 0 || n > INT_MAX)
         return nullptr;
     const char *last = last_non_space(p, n);
     if (last == nullptr)
@@ -159,7 +162,7 @@ extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n) 
 
 extern "C" char *__cdecl os_last_char(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n == 0)
+    if (p == nullptr || n == 0 || n > INT_MAX)
         return nullptr;
     if (!dbcs_on())
         return const_cast<char *>(p + n - 1);
@@ -186,7 +189,11 @@ extern "C" int32_t __cdecl os_one_line_2_many_lines(const char *src, char *dst) 
 extern "C" int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
                                            unsigned dst_size, unsigned *out_len) noexcept
 {
-    if (src == nullptr || dst == nullptr || out_len == nullptr)
+    if (out_len != nullptr)
+        *out_len = 0;
+    // Sizes past INT_MAX are negative ints gone unsigned; no buffer is that large here.
+    if (src == nullptr || dst == nullptr || out_len == nullptr || src_len > INT_MAX ||
+        dst_size > INT_MAX)
         return OS_RC_INVALID_ARG;
     if (!dbcs_on()) {
         const unsigned n = src_len < dst_size ? src_len : dst_size;

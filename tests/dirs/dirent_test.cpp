@@ -170,6 +170,12 @@ TEST_F(Dirent, TrailByte5CNames)
     DirPtr top = open_dir(tmp_.path());
     ASSERT_TRUE(top);
     EXPECT_EQ(read_all(top.get()), (Names{".", "..", ch}));
+
+    const std::string before = working_dir();
+    EXPECT_EQ(os_is_valuable_dir(dir.c_str()), 0);
+    ASSERT_TRUE(lwtest::TempDir::write(dir + "\\run.exe"));
+    EXPECT_EQ(os_is_valuable_dir(dir.c_str()), 1);
+    EXPECT_EQ(working_dir(), before);
 }
 
 TEST_F(Dirent, ValuableDirectories)

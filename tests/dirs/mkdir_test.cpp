@@ -70,14 +70,34 @@ TEST_F(MakePath, RefusesNamesItCannotStartFrom)
     }
 }
 
-// A file where a parent should be: nothing can be created below it, and the disk has
-// space, so the answer is a refusal, not a full disk.
+// A relative path starts from its first component, which must exist; it is never created.
+TEST_F(MakePath, RelativePathStartsBelowItsFirstComponent)
+{
+    char saved[MAX_PATH];
+    ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryA(tmp_.path().c_str()));
+    tmp_.dir("a");
+    const int32_t below = os_make_path("a\\b\\c");
+    const int32_t missing_first = os_make_path("x\\y");
+    ::SetCurrentDirectoryA(saved);
+    EXPECT_EQ(below, OS_RC_SUCCESS);
+    EXPECT_TRUE(is_dir(tmp_ / "a\\b\\c"));
+    EXPECT_EQ(missing_first, OS_RC_DIR_NOT_WRITABLE);
+    EXPECT_FALSE(is_dir(tmp_ / "x"));
+}
+
+// A file where a directory should be: nothing can be created there or below it, and the
+// disk has space, so the answer is a refusal, not a full disk. The file stays read-only.
 TEST_F(MakePath, FileInTheWayIsARefusal)
 {
-    tmp_.file("file");
-    const std::string path = tmp_ / "file\\sub\\deeper";
-    EXPECT_EQ(os_make_path(path.c_str()), OS_RC_DIR_NOT_WRITABLE);
-    EXPECT_FALSE(is_dir(tmp_ / "file\\sub"));
+    const std::string file = tmp_.file("file");
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (const std::string &path : {file, file + "\\sub\\deeper"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(os_make_path(path.c_str()), OS_RC_DIR_NOT_WRITABLE);
+        EXPECT_FALSE(is_dir(tmp_ / "file\\sub"));
+        EXPECT_NE(::GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    }
 }
 
 // Components ending in a double-byte character whose trail byte is '\': each is one name,

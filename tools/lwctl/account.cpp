@@ -36,8 +36,21 @@ int cmd_whoami(int, char **)
 
 int cmd_grant(int, char **argv)
 {
+    // The library answers only -1; the account lookup and the right's name say which.
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sid_size = sizeof sid;
+    char domain[256];
+    DWORD domain_size = sizeof domain;
+    SID_NAME_USE use{};
+    if (!::LookupAccountNameA(nullptr, argv[0], sid, &sid_size, domain, &domain_size, &use)) {
+        std::fprintf(stderr, "lwctl: could not grant %s to %s: no such account (error %lu)\n", argv[1],
+                     argv[0], static_cast<unsigned long>(::GetLastError()));
+        return kExitFailed;
+    }
     if (SetUserRight(argv[0], nullptr, argv[1]) != 0) {
-        std::fprintf(stderr, "lwctl: could not grant %s to %s\n", argv[1], argv[0]);
+        std::fprintf(stderr, "lwctl: could not grant %s to %s: the security authority refused (an "
+                             "unknown right name, or this account is not an administrator)\n",
+                     argv[1], argv[0]);
         return kExitFailed;
     }
     std::printf("granted %s to %s\n", argv[1], argv[0]);

@@ -17,6 +17,9 @@ struct Command {
     int min_args;
     int max_args;
     int (*run)(int argc, char **argv);
+    // The options the command takes ("--demand"), space-separated; any other argument
+    // that looks like an option is refused before the command runs.
+    const char *options = nullptr;
 };
 
 const std::vector<Command> &commands();
@@ -37,5 +40,10 @@ int cmd_errtext(int argc, char **argv);
 // Command-line and disk commands.
 int cmd_argv(int argc, char **argv);
 int cmd_df(int argc, char **argv);
+
+// Directory commands.
+int cmd_pack(int argc, char **argv);
+int cmd_unpack(int argc, char **argv);
+int cmd_tmpdir(int argc, char **argv);
 
 } // namespace lwctl

@@ -23,6 +23,21 @@ bool parse_number(const char *s, long long *value)
     return true;
 }
 
+// The layer never fails to give a text: for a layer code it cannot resolve it gives one of
+// its own saying so. The reason, or null for a real text.
+const char *unresolved(const char *text, int code)
+{
+    char unknown[64];
+    std::snprintf(unknown, sizeof unknown, "Error: Invalid params for ret code: %d", code);
+    if (std::strcmp(text, unknown) == 0)
+        return "the catalog has no such status code";
+    if (std::strncmp(text, "Can't Open the messages file: ", 30) == 0)
+        return "the catalog dat\\yosifs_msg.eng beside the DLL's directory cannot be opened";
+    if (std::strncmp(text, "Error in reading ", 17) == 0)
+        return "the catalog dat\\yosifs_msg.eng cannot be read";
+    return nullptr;
+}
+
 } // namespace
 
 int cmd_errtext(int argc, char **argv)
@@ -39,6 +54,10 @@ int cmd_errtext(int argc, char **argv)
     os_get_ret_code_string(static_cast<int>(static_cast<unsigned>(code)), text, static_cast<int>(lang));
     if (text[0] == '\0') {
         std::fprintf(stderr, "lwctl: the system has no text for code %lld\n", code);
+        return kExitFailed;
+    }
+    if (const char *why = unresolved(text, static_cast<int>(static_cast<unsigned>(code)))) {
+        std::fprintf(stderr, "lwctl: no text for code %s: %s\n", argv[0], why);
         return kExitFailed;
     }
     // System texts end in a line break of their own.

@@ -1,6 +1,7 @@
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
+#include "lwchild.h"
 #include "lwtest.h"
 
 #include <gtest/gtest.h>
@@ -13,60 +14,20 @@ namespace {
 
 constexpr const char *kChildVar = "LW_LIFECYCLE_CHILD";
 
-// The child's output, read back from the start of the file it wrote to.
-std::string read_back(HANDLE file)
+// The number that ends a unique name: what follows its last dot.
+std::string number_of(const std::string &unique_name)
 {
-    std::string text;
-    if (::SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-        return text;
-    char buf[4096];
-    DWORD got = 0;
-    while (::ReadFile(file, buf, sizeof buf, &got, nullptr) && got != 0)
-        text.append(buf, got);
-    return text;
+    return unique_name.substr(unique_name.find_last_of('.') + 1);
 }
 
 } // namespace
 
 // The layer initialises once per process, and other tests of this program may initialise it
 // first; so the lifecycle runs in a fresh process: this program again, filtered to the
-// LifecycleChild case. The child writes to a file, shown only when it fails: its GoogleTest
-// summary must not stand in for this program's own.
+// LifecycleChild case.
 TEST(Lifecycle, RunsOnceInAFreshProcess)
 {
-    char self[MAX_PATH];
-    ASSERT_NE(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-    char temp_dir[MAX_PATH];
-    char out_path[MAX_PATH];
-    ASSERT_NE(::GetTempPathA(MAX_PATH, temp_dir), 0u);
-    ASSERT_NE(::GetTempFileNameA(temp_dir, "lwc", 0, out_path), 0u);
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    osl::FileHandle out{::CreateFileA(out_path, GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      &inherited, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                      nullptr)};
-    ASSERT_TRUE(out) << ::GetLastError();
-
-    std::string cmd = std::string("\"") + self + "\" --gtest_filter=LifecycleChild.*";
-    ASSERT_TRUE(::SetEnvironmentVariableA(kChildVar, "1"));
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out.get();
-    si.hStdError = out.get();
-    PROCESS_INFORMATION pi{};
-    const BOOL started = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &si, &pi);
-    ::SetEnvironmentVariableA(kChildVar, nullptr);
-    ASSERT_TRUE(started) << ::GetLastError();
-    osl::KernelHandle process{pi.hProcess};
-    osl::KernelHandle thread{pi.hThread};
-    ASSERT_EQ(::WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    ::GetExitCodeProcess(process.get(), &code);
-    EXPECT_EQ(code, 0u) << "the child's output:\n" << read_back(out.get());
+    lwtest::run_in_child("LifecycleChild.*", kChildVar);
 }
 
 TEST(LifecycleChild, InitOnceThenShutdown)
@@ -78,6 +39,15 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     const uint32_t since_1970 = static_cast<uint32_t>(static_cast<uint64_t>(lwtest::system_seconds() * 1000));
     const uint32_t before = static_cast<uint32_t>(os_millisec_from_start_of_run());
     EXPECT_LT(before - since_1970 + 1000u, 2000u) << "within a second of the cut count";
+
+    // Unique names count from 0 until initialisation seeds the counter.
+    char tmp[MAX_PATH];
+    ASSERT_NE(::GetTempPathA(MAX_PATH, tmp), 0u);
+    char name[2048];
+    ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
+    EXPECT_EQ(number_of(name), "0");
+    ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
+    EXPECT_EQ(number_of(name), "1");
 
     // The module name is the library itself, so the module queries name launchwick.dll
     // rather than the program; the second call must not replace it.
@@ -92,6 +62,10 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     // The random sequence starts from the process id.
     const uint32_t state = static_cast<uint32_t>(::GetCurrentProcessId()) * 214013u + 2531011u;
     EXPECT_EQ(os_rand(), static_cast<int>((state >> 16) & 0x7FFF));
+
+    // The unique-name counter restarts from the process id modulo 998, plus 1.
+    ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
+    EXPECT_EQ(number_of(name), std::to_string(::GetCurrentProcessId() % 998 + 1));
 
     // The user's default locale, not the runtime's "C".
     const char *locale = std::setlocale(LC_ALL, nullptr);

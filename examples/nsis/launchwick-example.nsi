@@ -1,0 +1,168 @@
+; An example installer for a product that ships the agent: it installs the agent, the DLL
+; and lwctl in $INSTDIR\bin, the configuration and the status codes' catalog in
+; $INSTDIR\dat, and registers and starts the agent's launch service through launchwick.dll.
+; The uninstaller removes the service, then the files.
+;
+; Build: makensis -DLW_BIN=<dir with launchwick.dll, oagentservice.exe, lwctl.exe>
+;                 -DLW_DAT=<dir with yosifs_msg.eng> [-DPRODUCT=<name>] [-DOUTFILE=<exe>]
+;                 launchwick-example.nsi
+; Run:   <setup>.exe [/S] [/USER=<user or DOMAIN\user> [/PASSWORD=<password>]] [/D=<dir>]
+;        without /USER the service runs as the local system account only.
+;
+; Calling launchwick.dll with the System plug-in:
+; - The installer is Unicode; the DLL takes ANSI strings. Pass every string as `m`, which
+;   the plug-in converts to and from the ANSI code page. A `t` string would reach the DLL as
+;   UTF-16, which the DLL reads as its first character only.
+; - The launch-service functions are stdcall, the plug-in's default. The os_ functions are
+;   cdecl: their calls end in `?c`.
+; - For an output string (`m .R2`) the plug-in allocates ${NSIS_MAX_STRLEN} bytes; each
+;   call below passes that size, or states why it suffices where the DLL takes no size.
+
+Unicode true
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!ifndef LW_BIN
+  !error "define LW_BIN: the directory holding launchwick.dll, oagentservice.exe and lwctl.exe"
+!endif
+!ifndef LW_DAT
+  !error "define LW_DAT: the directory holding yosifs_msg.eng"
+!endif
+!ifndef PRODUCT
+  !define PRODUCT "Launchwick Example"
+!endif
+!ifndef OUTFILE
+  !define OUTFILE "launchwick-example-setup.exe"
+!endif
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES\${PRODUCT}"
+RequestExecutionLevel admin
+ShowInstDetails show
+ShowUninstDetails show
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Function .onInit
+  ; The installer's own copy of the DLL, for the calls before and after the files are in place.
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\launchwick.dll" "${LW_BIN}\launchwick.dll"
+  ; os_init_yos_ifs(const char *module_name): cdecl; null keeps the default module name.
+  System::Call '$PLUGINSDIR\launchwick.dll::os_init_yos_ifs(p 0) ?c'
+FunctionEnd
+
+Function .onVerifyInstDir
+  ; os_is_valid_win32_dir_name(const char *path): cdecl, 1 or 0; takes no output buffer.
+  StrCpy $R8 "$INSTDIR"
+  System::Call '$PLUGINSDIR\launchwick.dll::os_is_valid_win32_dir_name(m R8) i .r0 ?c'
+  ${If} $0 != 1
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Section "Agent and its launch service"
+  SetOutPath "$INSTDIR\bin"
+  File "${LW_BIN}\oagentservice.exe"
+  File "${LW_BIN}\launchwick.dll"
+  File "${LW_BIN}\lwctl.exe"
+  SetOutPath "$INSTDIR\dat"
+  File "${LW_DAT}\yosifs_msg.eng"
+  ; The service's names derive from ProductName: "<product>Agent".
+  FileOpen $0 "$INSTDIR\dat\orv_agent.cfg" w
+  FileWrite $0 "[Attributes]$\r$\nProductName=${PRODUCT}$\r$\n"
+  FileClose $0
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  ; os_get_os_lang(void): cdecl, no buffer.
+  System::Call '$PLUGINSDIR\launchwick.dll::os_get_os_lang() i .r0 ?c'
+  DetailPrint "system language id: $0"
+
+  ${GetParameters} $R9
+  ClearErrors
+  ${GetOptions} $R9 "/USER=" $R0
+  ${If} ${Errors}
+    StrCpy $R0 ""
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R9 "/PASSWORD=" $R1
+  ${If} ${Errors}
+    StrCpy $R1 ""
+  ${EndIf}
+
+  StrCpy $R4 "$INSTDIR\bin"
+  ${If} $R0 == ""
+    ; InstallLaunchServiceEx(exe_dir, user, password, user_name_with_domain, ignored, flags):
+    ; stdcall. user_name_with_domain needs 512 bytes; the plug-in gives ${NSIS_MAX_STRLEN}.
+    System::Call '$PLUGINSDIR\launchwick.dll::InstallLaunchServiceEx(m R4, p 0, p 0, m .R3, i 0, i 0) i .r0'
+  ${Else}
+    ; EncryptString(plain, out, out_size): stdcall. The text takes 8 + 2 * length + 1 bytes
+    ; of the ${NSIS_MAX_STRLEN}-byte buffer: passwords up to (${NSIS_MAX_STRLEN} - 10) / 2
+    ; characters fit; a longer one fails (-1) and leaves the buffer alone.
+    System::Call '$PLUGINSDIR\launchwick.dll::EncryptString(m R1, m .R2, i ${NSIS_MAX_STRLEN}) i .r0'
+    ${If} $0 != 0
+      DetailPrint "the password is too long to scramble"
+      SetErrorLevel 2
+      Abort
+    ${EndIf}
+    ; As above, with the account and its scrambled password.
+    System::Call '$PLUGINSDIR\launchwick.dll::InstallLaunchServiceEx(m R4, m R0, m R2, m .R3, i 0, i 0) i .r0'
+  ${EndIf}
+  ${If} $0 != 0
+    DetailPrint "the launch service was not installed: see $TEMP\launchwickservice_install.log"
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+  ${If} $R0 != ""
+    DetailPrint "the service's account: $R3"
+  ${EndIf}
+
+  ; IsServiceInstalledEx(install_root): stdcall, 1 or 0; takes no output buffer.
+  StrCpy $R5 "$INSTDIR"
+  System::Call '$PLUGINSDIR\launchwick.dll::IsServiceInstalledEx(m R5) i .r1'
+  ${If} $1 != 1
+    DetailPrint "the launch service does not answer after its installation"
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+  DetailPrint "installed and started the launch service ${PRODUCT}Agent"
+SectionEnd
+
+Section "Uninstall"
+  ; A copy of the DLL outside $INSTDIR, so the installed one can be deleted.
+  InitPluginsDir
+  CopyFiles /SILENT "$INSTDIR\bin\launchwick.dll" "$PLUGINSDIR"
+  ; RemoveLaunchServiceEx(exe_dir): stdcall, 0 or -1; takes no output buffer. It waits while
+  ; the agent stops.
+  StrCpy $R4 "$INSTDIR\bin"
+  System::Call '$PLUGINSDIR\launchwick.dll::RemoveLaunchServiceEx(m R4) i .r0'
+  ${If} $0 != 0
+    DetailPrint "no launch service was removed (it was not installed)"
+  ${EndIf}
+  ; The agent's process may end a moment after its service reports stopped.
+  StrCpy $1 0
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\bin\oagentservice.exe"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    ${If} $1 >= 20
+      Delete /REBOOTOK "$INSTDIR\bin\oagentservice.exe"
+      ${Break}
+    ${EndIf}
+    Sleep 500
+  ${Loop}
+  Delete "$INSTDIR\bin\launchwick.dll"
+  Delete "$INSTDIR\bin\lwctl.exe"
+  Delete "$INSTDIR\dat\yosifs_msg.eng"
+  Delete "$INSTDIR\dat\orv_agent.cfg"
+  RMDir "$INSTDIR\bin"
+  RMDir "$INSTDIR\dat"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+SectionEnd

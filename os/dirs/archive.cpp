@@ -1,0 +1,399 @@
+// The directory archive: every file of a tree in one byte stream, and back.
+#include "os/dirs/archive.h"
+
+#include "os/core/errors.h"
+#include "os/core/handle.h"
+#include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/dirs/pathwalk.h"
+#include "os/dirs/treewalk.h"
+#include "os/files/os_files.h"
+#include "os/str/mbcs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace osl::dirs {
+
+namespace {
+
+constexpr std::size_t kPathBytes = OS_PATH_SIZE;
+constexpr std::size_t kMaxName = 1023;             // the reader's name buffer, terminator aside
+constexpr unsigned long kMaxSize = 99999999UL;     // what 8 digits can say
+constexpr std::size_t kChunk = 64 * 1024;          // I/O buffer: the format has no chunking
+constexpr const char *kVersion = "1000";
+
+// Appends to the archive through one buffer, so the small header fields cost no call each.
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(HANDLE h) : h_(h), buf_(kChunk) {}
+
+    bool put(const void *data, std::size_t n) noexcept
+    {
+        const char *p = static_cast<const char *>(data);
+        while (n > 0) {
+            if (used_ == buf_.size() && !flush())
+                return false;
+            const std::size_t take = std::min(n, buf_.size() - used_);
+            std::memcpy(buf_.data() + used_, p, take);
+            used_ += take;
+            p += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    // Copies exactly size bytes of file into the archive, reading straight into the buffer.
+    // OS_RC_UNEXPECTED_EOF when the file ends early (it shrank since its size was taken).
+    int32_t put_file(HANDLE file, unsigned long size) noexcept
+    {
+        while (size > 0) {
+            if (used_ == buf_.size() && !flush())
+                return OS_RC_DISK_FULL;
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, buf_.size() - used_));
+            DWORD got = 0;
+            if (!::ReadFile(file, buf_.data() + used_, want, &got, nullptr))
+                return osl::last_win32();
+            if (got == 0)
+                return OS_RC_UNEXPECTED_EOF;
+            used_ += got;
+            size -= got;
+        }
+        return OS_RC_SUCCESS;
+    }
+
+    bool flush() noexcept
+    {
+        DWORD done = 0;
+        if (used_ > 0 && (!::WriteFile(h_, buf_.data(), static_cast<DWORD>(used_), &done, nullptr)
+                          || done != used_))
+            return false;
+        used_ = 0;
+        return true;
+    }
+
+private:
+    HANDLE h_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+};
+
+// Reads the archive through one buffer. Short reads happen only at its end (or on a read
+// error, which the format cannot tell from its end).
+class ArchiveReader {
+public:
+    explicit ArchiveReader(HANDLE h) : h_(h), buf_(kChunk) {}
+
+    // Up to n bytes into out; fewer only at the end of the archive.
+    std::size_t get(void *out, std::size_t n) noexcept
+    {
+        char *p = static_cast<char *>(out);
+        std::size_t done = 0;
+        while (done < n) {
+            if (pos_ == len_ && !refill())
+                break;
+            const std::size_t take = std::min(n - done, len_ - pos_);
+            std::memcpy(p + done, buf_.data() + pos_, take);
+            pos_ += take;
+            done += take;
+        }
+        return done;
+    }
+
+    // The buffered bytes not yet consumed, refilled when empty; empty at the end.
+    std::pair<const char *, std::size_t> peek() noexcept
+    {
+        if (pos_ == len_)
+            refill();
+        return {buf_.data() + pos_, len_ - pos_};
+    }
+    void consume(std::size_t n) noexcept { pos_ += n; }
+
+private:
+    bool refill() noexcept
+    {
+        DWORD got = 0;
+        if (!::ReadFile(h_, buf_.data(), static_cast<DWORD>(buf_.size()), &got, nullptr))
+            got = 0;
+        pos_ = 0;
+        len_ = got;
+        return got > 0;
+    }
+
+    HANDLE h_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+// A field of exactly n decimal digits (n <= 8). A sign, a space or any other byte makes
+// it no number: the reader must not turn damage into a huge or negative count.
+bool parse_digits(const char *field, std::size_t n, unsigned long *value) noexcept
+{
+    unsigned long v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (field[i] < '0' || field[i] > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned long>(field[i] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// The child always gets its own backslash, so every relative name starts right after the
+// first root_len + 1 bytes, even below a root given with a trailing backslash.
+int32_t write_entries(const std::string &current, ArchiveWriter &out, std::size_t root_len)
+{
+    return for_each_child(current, false, [&](const std::string &child, const char *,
+                                              const struct _stat32 *st) {
+        if (st == nullptr)
+            return OS_RC_SUCCESS;               // vanished or unreadable: not archived
+        if ((st->st_mode & _S_IFDIR) != 0)
+            return write_entries(child, out, root_len);
+        const std::string name = child.substr(root_len + 1);
+        if (name.empty() || name.size() > kMaxName)
+            return OS_RC_VALUE_TOO_LONG;        // the reader would stop at it
+        osl::FileHandle file{::CreateFileA(child.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+        if (!file)
+            return osl::last_win32();
+        LARGE_INTEGER size;
+        if (!::GetFileSizeEx(file.get(), &size))
+            return osl::last_win32();
+        if (size.QuadPart > static_cast<LONGLONG>(kMaxSize))
+            return OS_RC_VALUE_TOO_LONG;        // 9 digits would shift every later field
+        char field[16];
+        std::snprintf(field, sizeof field, "%04u", static_cast<unsigned>(name.size()));
+        if (!out.put(field, 4) || !out.put(name.data(), name.size()))
+            return OS_RC_DISK_FULL;
+        std::snprintf(field, sizeof field, "%08lu", static_cast<unsigned long>(size.QuadPart));
+        if (!out.put(field, 8))
+            return OS_RC_DISK_FULL;
+        return out.put_file(file.get(), static_cast<unsigned long>(size.QuadPart));
+    });
+}
+
+// Reads one entry's name and size. Returns false at the end of the archive: a missing or
+// zero name length, an empty or over-long name, a missing size. *rc is set when the entry
+// must be refused instead (a size that is not a number).
+bool read_entry(ArchiveReader &in, char separator, std::string *name, unsigned long *size,
+                int32_t *rc)
+{
+    char field[8];
+    unsigned long len = 0;
+    if (in.get(field, 4) != 4 || field[0] == '\0' || !parse_digits(field, 4, &len))
+        return false;
+    if (len == 0 || len > kMaxName)
+        return false;
+    char raw[kMaxName + 1];
+    if (in.get(raw, len) != len)
+        return false;
+    raw[len] = '\0';
+    if (raw[0] == '\0')
+        return false;
+    if (separator == '/')
+        for (char *p = raw; *p != '\0'; p += osl::str::char_len(p))
+            if (*p == '/')
+                *p = '\\';
+    if (in.get(field, 8) != 8)
+        return false;
+    if (!parse_digits(field, 8, size)) {
+        *rc = OS_RC_UNEXPECTED_EOF;
+        return false;
+    }
+    name->assign(raw);
+    return true;
+}
+
+// Writes size bytes of the entry's contents to path; an entry cut short by the end of the
+// archive is completed with zero bytes (*cut tells so, and the reading ends after it).
+int32_t extract(ArchiveReader &in, const std::string &path, unsigned long size, bool *cut)
+{
+    osl::FileHandle file{::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file)
+        return osl::last_win32();
+    static const char kZeros[4096] = {};
+    while (size > 0) {
+        const char *data = kZeros;
+        std::size_t n = std::min<std::size_t>(size, sizeof kZeros);
+        if (!*cut) {
+            const auto avail = in.peek();
+            if (avail.second == 0) {
+                *cut = true;
+                continue;
+            }
+            data = avail.first;
+            n = std::min<std::size_t>(size, avail.second);
+            in.consume(n);
+        }
+        DWORD done = 0;
+        if (!::WriteFile(file.get(), data, static_cast<DWORD>(n), &done, nullptr) || done != n)
+            return OS_RC_DISK_FULL;
+        size -= static_cast<unsigned long>(n);
+    }
+    return OS_RC_SUCCESS;
+}
+
+int32_t dir2file(const char *dir, const char *archive)
+{
+    if (dir == nullptr || archive == nullptr)
+        return OS_RC_INVALID_ARG;
+    if (!os_is_dir_exist(dir))
+        return OS_RC_SOURCE_MISSING;
+    const std::size_t dir_len = std::strlen(dir);
+    if (dir_len >= kPathBytes)
+        return OS_RC_PATH_TOO_LONG;
+    // Replaced, not overwritten in place: the tail of a longer old archive would be read
+    // as more entries.
+    osl::FileHandle file{::CreateFileA(archive, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file)
+        return osl::last_win32();
+    ArchiveWriter out(file.get());
+    char length[8];
+    std::snprintf(length, sizeof length, "%04u", static_cast<unsigned>(dir_len));
+    if (!out.put(kVersion, 4) || !out.put(length, 4) || !out.put(dir, dir_len) || !out.put("\\", 1))
+        return OS_RC_DISK_FULL;
+    const int32_t rc = write_entries(dir, out, dir_len);
+    if (!out.flush())
+        return rc == OS_RC_SUCCESS ? OS_RC_DISK_FULL : rc;
+    return rc;
+}
+
+int32_t file2dir(const char *archive, const char *dir)
+{
+    if (archive == nullptr || dir == nullptr)
+        return OS_RC_INVALID_ARG;
+    osl::FileHandle file{::CreateFileA(archive, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    if (!file)
+        return osl::last_win32();
+    ArchiveReader in(file.get());
+
+    // The header: version (not checked), source path length, source path, separator.
+    char field[8];
+    unsigned long path_len = 0;
+    if (in.get(field, 4) != 4 || in.get(field, 4) != 4 || !parse_digits(field, 4, &path_len))
+        return OS_RC_UNEXPECTED_EOF;
+    char skip[256];
+    for (unsigned long left = path_len; left > 0;) {
+        const std::size_t n = std::min<std::size_t>(left, sizeof skip);
+        if (in.get(skip, n) != n)
+            return OS_RC_UNEXPECTED_EOF;
+        left -= static_cast<unsigned long>(n);
+    }
+    char separator = 0;
+    if (in.get(&separator, 1) != 1)
+        return OS_RC_UNEXPECTED_EOF;
+
+    std::string name;
+    std::string made_dir;
+    unsigned long size = 0;
+    int32_t rc = OS_RC_SUCCESS;
+    bool cut = false;
+    while (!cut && read_entry(in, separator, &name, &size, &rc)) {
+        if (!is_safe_entry_name(name.c_str()))
+            return OS_RC_UNEXPECTED_EOF;
+        std::string path{dir};
+        path += '\\';
+        path += name;
+        if (path.size() >= kPathBytes)
+            return OS_RC_PATH_TOO_LONG;
+        char parent[kPathBytes];
+        if (os_get_dir_name(path.c_str(), parent) == nullptr)
+            return OS_RC_BAD_DIR_NAME;
+        // Entries of one directory follow each other: its path is made once for them all.
+        // Below the target, a directory usually lacks only its last component.
+        if (made_dir != parent) {
+            const int32_t made = std::strcmp(parent, dir) == 0 || made_dir.empty() ? os_make_path(parent)
+                                                                                  : make_child_dir(parent);
+            if (made != OS_RC_SUCCESS)
+                return made;
+            made_dir = parent;
+        }
+        const int32_t written = extract(in, path, size, &cut);
+        if (written != OS_RC_SUCCESS)
+            return written;
+    }
+    return rc;
+}
+
+// A reserved device name as a component: the part before the first dot, trailing spaces
+// dropped, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..COM9 or LPT1..LPT9 in any case.
+bool is_device_name(const wchar_t *c, std::size_t n) noexcept
+{
+    std::size_t base = 0;
+    while (base < n && c[base] != L'.')
+        ++base;
+    while (base > 0 && c[base - 1] == L' ')
+        --base;
+    wchar_t up[8] = {};
+    if (base == 0 || base > 7)
+        return false;
+    for (std::size_t i = 0; i < base; ++i)
+        up[i] = (c[i] >= L'a' && c[i] <= L'z') ? static_cast<wchar_t>(c[i] - L'a' + L'A') : c[i];
+    static const wchar_t *const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t *k : kNames)
+        if (std::wcscmp(up, k) == 0)
+            return true;
+    return base == 4 && (std::wcsncmp(up, L"COM", 3) == 0 || std::wcsncmp(up, L"LPT", 3) == 0)
+           && up[3] >= L'1' && up[3] <= L'9';
+}
+
+} // namespace
+
+bool is_safe_entry_name(const char *name)
+{
+    // Judged in the characters the file system will see: the narrow file calls convert
+    // names with this code page, whatever character state the layer was given.
+    const UINT cp = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int chars = ::MultiByteToWideChar(cp, 0, name, -1, nullptr, 0);
+    if (chars <= 1)
+        return false;
+    std::wstring wide(static_cast<std::size_t>(chars), L'\0');
+    ::MultiByteToWideChar(cp, 0, name, -1, &wide[0], chars);
+    wide.resize(static_cast<std::size_t>(chars - 1));
+
+    // Absolute forms: "\x", "/x", "\\server", "C:..."; a colon anywhere else would name a
+    // stream, which no file of a tree has.
+    if (wide[0] == L'\\' || wide[0] == L'/' || wide.find(L':') != std::wstring::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= wide.size()) {
+        std::size_t end = wide.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos)
+            end = wide.size();
+        const wchar_t *c = wide.c_str() + start;
+        const std::size_t n = end - start;
+        // Empty, ".", ".." and the forms Windows trims to them ("...", ". ").
+        bool dots_only = true;
+        for (std::size_t i = 0; i < n; ++i)
+            if (c[i] != L'.' && c[i] != L' ')
+                dots_only = false;
+        if (n == 0 || dots_only || is_device_name(c, n))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace osl::dirs
+
+extern "C" int32_t __cdecl os_dir2file(const char *dir, const char *archive, int) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::dir2file(dir, archive); });
+}
+
+extern "C" int32_t __cdecl os_file2dir(const char *archive, const char *dir) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::file2dir(archive, dir); });
+}

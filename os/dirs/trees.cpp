@@ -1,0 +1,253 @@
+// Whole-tree work: remove, copy, move, and rename out of the way before removing.
+#include "os/core/errors.h"
+#include "os/core/handle.h"
+#include "os/core/win32.h"
+#include "os/dirs/os_dirs.h"
+#include "os/dirs/pathwalk.h"
+#include "os/dirs/tmpdir.h"
+#include "os/dirs/treewalk.h"
+#include "os/files/os_files.h"
+#include "os/files/transfer.h"
+
+#include <direct.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace osl::dirs {
+
+namespace {
+
+constexpr std::size_t kPathBytes = OS_PATH_SIZE;
+
+// The directory containing path, for the working-directory moves; "" when there is none.
+std::string parent_of(const std::string &path)
+{
+    char parent[kPathBytes];
+    if (path.size() >= kPathBytes || os_get_dir_name(path.c_str(), parent) == nullptr)
+        return {};
+    return parent;
+}
+
+void enter_parent(const std::string &path)
+{
+    const std::string parent = parent_of(path);
+    if (!parent.empty())
+        ::SetCurrentDirectoryA(parent.c_str());
+}
+
+// Removes a directory that holds nothing any more. A read-only directory refuses removal
+// on Windows: force clears the attribute first.
+int32_t remove_empty_dir(const std::string &path, bool force)
+{
+    if (::RemoveDirectoryA(path.c_str()))
+        return OS_RC_SUCCESS;
+    const int32_t error = osl::last_win32();
+    if (::_rmdir(path.c_str()) == 0)
+        return OS_RC_SUCCESS;
+    if (force && ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)
+        && ::RemoveDirectoryA(path.c_str()))
+        return OS_RC_SUCCESS;
+    return error;
+}
+
+bool is_link(const std::string &path) noexcept
+{
+    const DWORD attrs = ::GetFileAttributesA(path.c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+int32_t remove_tree(const std::string &path, bool force)
+{
+    // path must not be the working directory while it goes.
+    const osl::WorkingDirGuard back;
+    enter_parent(path);
+    const int32_t rc = for_each_child(path, true, [&](const std::string &child, const char *,
+                                                      const struct _stat32 *st) {
+        if (st == nullptr)
+            return OS_RC_SUCCESS;
+        // A link to a directory goes as a link: following it would empty a tree elsewhere.
+        if ((st->st_mode & _S_IFDIR) != 0)
+            return is_link(child) ? remove_empty_dir(child, force) : remove_tree(child, force);
+        return os_remove_file(child.c_str(), force);
+    });
+    if (rc != OS_RC_SUCCESS)
+        return rc;
+    if (force)
+        enter_parent(path);
+    return remove_empty_dir(path, force);
+}
+
+int32_t copy_tree(const std::string &source, const std::string &target, bool top)
+{
+    const int32_t made = top ? os_make_path(target.c_str()) : make_child_dir(target.c_str());
+    if (made != OS_RC_SUCCESS)
+        return made;
+    return for_each_child(source, true, [&](const std::string &child, const char *name,
+                                            const struct _stat32 *st) {
+        if (st == nullptr)
+            return OS_RC_SUCCESS;               // vanished or unreadable since it was listed
+        const std::string to = child_path(target, name, true);
+        if ((st->st_mode & _S_IFDIR) != 0)
+            return copy_tree(child, to, false);
+        // The source was just seen, and a new tree has no target yet: the plain copy is
+        // what os_copy_file would end in. Any failure (a read-only or directory target of
+        // a merge) takes the whole way, so the result is os_copy_file's.
+        if (::CopyFileA(child.c_str(), to.c_str(), FALSE))
+            return OS_RC_SUCCESS;
+        return os_copy_file(child.c_str(), to.c_str(), 1);
+    });
+}
+
+// The absolute form of path with "." and ".." resolved; "" when there is none.
+std::string full_path(const char *path)
+{
+    char full[kPathBytes];
+    const DWORD n = ::GetFullPathNameA(path, kPathBytes, full, nullptr);
+    return n != 0 && n < kPathBytes ? std::string{full} : std::string{};
+}
+
+// A copy into its own subtree would copy what it has just made, without end.
+bool target_inside_source(const char *source, const char *target)
+{
+    const std::string s = full_path(source);
+    const std::string t = full_path(target);
+    return !s.empty() && !t.empty() && path_inside(t.c_str(), s.c_str()) == 1;
+}
+
+// A drive root ("C:\") or a share root ("\\server\share", also "\\?\C:\").
+bool is_root(const std::string &full)
+{
+    if (!os_is_unc_path(full.c_str())) {
+        std::string trimmed{full};
+        strip_trailing_separators(&trimmed[0]);
+        return std::strlen(trimmed.c_str()) < 4;
+    }
+    int components = 0;
+    bool in_component = false;
+    for (const char *p = full.c_str() + 2; *p != '\0'; p += osl::str::char_len(p)) {
+        const bool sep = *p == '\\' || *p == '/';
+        if (!sep && !in_component)
+            ++components;
+        in_component = !sep;
+    }
+    return components <= 2;
+}
+
+int32_t remove_minus_r(const char *path, int force)
+{
+    if (path == nullptr)
+        return OS_RC_INVALID_ARG;
+    if (os_is_file_exist(path))
+        return os_remove_file(path, force);
+    if (!os_is_dir_exist(path))
+        return OS_RC_NOT_EXIST;
+    // Resolved even when already absolute: "C:\x\.." is the root, whatever its length.
+    const std::string full = full_path(path);
+    if (full.empty())
+        return OS_RC_INVALID_ARG;
+    if (is_root(full))
+        return OS_RC_PATH_TOO_SHORT;
+    if (is_link(full))
+        return remove_empty_dir(full, force != 0);      // the link goes, not what it names
+
+    if (!force)
+        return remove_tree(full, false);
+    const int drive = ::_getdrive();
+    const osl::WorkingDirGuard back;
+    if (!os_is_unc_path(full.c_str())) {
+        const char letter = static_cast<char>(full[0] | 0x20);
+        if (letter < 'a' || letter > 'z' || ::_chdrive(letter - 'a' + 1) != 0)
+            return OS_RC_CANNOT_CHANGE_DRIVE;
+    }
+    enter_parent(full);
+    const int32_t rc = remove_tree(full, true);
+    if (drive != 0)
+        ::_chdrive(drive);
+    return rc;
+}
+
+int32_t copy_dir_ex(const char *source, const char *target, int merge)
+{
+    if (source == nullptr || target == nullptr)
+        return OS_RC_INVALID_ARG;
+    if (merge == 0) {
+        const int32_t rc = osl::files::check_transfer_paths(source, target);
+        if (rc != OS_RC_SUCCESS)
+            return rc;
+    } else if (!os_is_dir_exist(source) && !os_is_file_exist(source)) {
+        return OS_RC_SOURCE_MISSING;
+    }
+    if (target_inside_source(source, target))
+        return OS_RC_INVALID_ARG;
+    return copy_tree(source, target, true);
+}
+
+int32_t move_dir(const char *source, const char *target, int ignored)
+{
+    if (source == nullptr || target == nullptr)
+        return OS_RC_INVALID_ARG;
+    const int32_t rc = osl::files::check_transfer_paths(source, target);
+    if (rc != OS_RC_SUCCESS)
+        return rc;
+    if (source[0] == target[0]) {
+        if (::MoveFileA(source, target))
+            return OS_RC_SUCCESS;
+        // Two shares, or relative paths on different drives: not one volume after all.
+        if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
+            return osl::last_win32();
+    }
+    if (target_inside_source(source, target))
+        return OS_RC_INVALID_ARG;
+    const int32_t copied = copy_tree(source, target, true);
+    if (copied != OS_RC_SUCCESS)
+        return copied;
+    return os_remove_minus_r(source, 1, ignored);
+}
+
+int32_t rename_remove_dir(const char *path, int force)
+{
+    if (path == nullptr)
+        return OS_RC_INVALID_ARG;
+    // A root cannot be renamed, and must not be tried: refused as the removal would be.
+    const std::string full = full_path(path);
+    if (!full.empty() && os_is_dir_exist(path) && is_root(full))
+        return OS_RC_PATH_TOO_SHORT;
+    std::string candidate{path};
+    for (int i = 0; i < 1000 && os_is_dir_exist(candidate.c_str()); ++i)
+        candidate = path + std::to_string(i);
+    if (move_dir(path, candidate.c_str(), 0) == OS_RC_SUCCESS)
+        return os_remove_minus_r(candidate.c_str(), force, 1);
+    return os_remove_minus_r(path, force, 1);
+}
+
+} // namespace
+
+} // namespace osl::dirs
+
+extern "C" int32_t __cdecl os_remove_minus_r(const char *path, int force, int) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::remove_minus_r(path, force); });
+}
+
+extern "C" int32_t __cdecl os_copy_dir(const char *source, const char *target) noexcept
+{
+    return os_copy_dir_ex(source, target, 0);
+}
+
+extern "C" int32_t __cdecl os_copy_dir_ex(const char *source, const char *target, int merge) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::copy_dir_ex(source, target, merge); });
+}
+
+extern "C" int32_t __cdecl os_move_dir(const char *source, const char *target, int ignored) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::move_dir(source, target, ignored); });
+}
+
+extern "C" int32_t __cdecl os_rename_remove_dir(const char *path, int force) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return osl::dirs::rename_remove_dir(path, force); });
+}

@@ -1,0 +1,235 @@
+#include "os/core/os_layer.h"
+#include "os/core/win32.h"
+
+#include "lwtemp.h"
+#include "lwtest.h"
+#include "treetest.h"
+
+#include <gtest/gtest.h>
+
+#include <winioctl.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using treetest::exists;
+using treetest::tree;
+
+class Trees : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.ok());
+        src_ = tmp_.dir("src");
+        treetest::make_sample(src_);
+    }
+
+    lwtest::TempDir tmp_;
+    std::string src_;
+};
+
+TEST_F(Trees, CopyRecreatesTheTree)
+{
+    const auto before = tree(src_);
+    const std::string dst = tmp_ / "dst";
+    ASSERT_EQ(os_copy_dir(src_.c_str(), dst.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(tree(dst), before);
+    EXPECT_EQ(tree(src_), before);
+}
+
+TEST_F(Trees, CopyOntoAnExistingTarget)
+{
+    const std::string dst = tmp_.dir("dst");
+    ASSERT_TRUE(lwtest::TempDir::write(dst + "\\a.txt", "old contents"));
+    ASSERT_TRUE(lwtest::TempDir::write(dst + "\\mine.txt", "kept"));
+    EXPECT_EQ(os_copy_dir(src_.c_str(), dst.c_str()), OS_RC_TARGET_EXISTS);
+    EXPECT_EQ(os_copy_dir_ex(src_.c_str(), dst.c_str(), 0), OS_RC_TARGET_EXISTS);
+    EXPECT_EQ(tree(dst).size(), 2u) << "nothing copied";
+
+    ASSERT_EQ(os_copy_dir_ex(src_.c_str(), dst.c_str(), 1), OS_RC_SUCCESS);
+    auto expected = tree(src_);
+    expected["mine.txt"] = "kept";
+    EXPECT_EQ(tree(dst), expected);
+}
+
+TEST_F(Trees, CopyRefusals)
+{
+    const std::string missing = tmp_ / "missing";
+    const std::string dst = tmp_ / "dst";
+    EXPECT_EQ(os_copy_dir(missing.c_str(), dst.c_str()), OS_RC_SOURCE_MISSING);
+    EXPECT_EQ(os_copy_dir_ex(missing.c_str(), dst.c_str(), 1), OS_RC_SOURCE_MISSING);
+    EXPECT_EQ(os_copy_dir(nullptr, dst.c_str()), OS_RC_INVALID_ARG);
+    EXPECT_EQ(os_copy_dir(src_.c_str(), nullptr), OS_RC_INVALID_ARG);
+    EXPECT_FALSE(exists(dst));
+
+    // Into its own subtree the copy would feed on itself until the path is too long.
+    const auto before = tree(src_);
+    EXPECT_EQ(os_copy_dir(src_.c_str(), (src_ + "\\inner").c_str()), OS_RC_INVALID_ARG);
+    EXPECT_EQ(os_copy_dir_ex(src_.c_str(), (src_ + "\\sub").c_str(), 1), OS_RC_INVALID_ARG);
+    EXPECT_EQ(tree(src_), before);
+}
+
+TEST_F(Trees, MoveOnOneDriveRenames)
+{
+    const auto before = tree(src_);
+    const std::string dst = tmp_ / "moved";
+    ASSERT_EQ(os_move_dir(src_.c_str(), dst.c_str(), 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(src_));
+    EXPECT_EQ(tree(dst), before);
+
+    EXPECT_EQ(os_move_dir(dst.c_str(), tmp_.dir("taken").c_str(), 0), OS_RC_TARGET_EXISTS);
+    EXPECT_EQ(os_move_dir((tmp_ / "gone").c_str(), (tmp_ / "x").c_str(), 0), OS_RC_SOURCE_MISSING);
+    EXPECT_EQ(tree(dst), before);
+}
+
+TEST_F(Trees, RemoveReadOnlyFilesNeedsForce)
+{
+    const std::string ro = src_ + "\\sub\\deep\\ro.txt";
+    ASSERT_TRUE(lwtest::TempDir::write(ro, "ro"));
+    ASSERT_TRUE(::SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY));
+    char cwd_before[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd_before);
+
+    const int32_t rc = os_remove_minus_r(src_.c_str(), 0, 0);
+    EXPECT_NE(rc, OS_RC_SUCCESS);
+    EXPECT_TRUE(exists(ro));
+
+    EXPECT_EQ(os_remove_minus_r(src_.c_str(), 1, 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(src_));
+    char cwd_after[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd_after);
+    EXPECT_STREQ(cwd_after, cwd_before);
+}
+
+TEST_F(Trees, RemoveFilesMissingAndRelative)
+{
+    const std::string file = tmp_.file("f.txt");
+    EXPECT_EQ(os_remove_minus_r(file.c_str(), 0, 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(os_remove_minus_r((tmp_ / "missing").c_str(), 1, 0), OS_RC_NOT_EXIST);
+    EXPECT_EQ(os_remove_minus_r(nullptr, 1, 0), OS_RC_INVALID_ARG);
+
+    // A path with ".." is resolved before removal: only what it names goes.
+    const std::string keep = tmp_.file("keep.txt");
+    EXPECT_EQ(os_remove_minus_r((src_ + "\\sub\\deep\\..").c_str(), 1, 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(src_ + "\\sub"));
+    EXPECT_TRUE(exists(src_ + "\\a.txt"));
+    EXPECT_TRUE(exists(keep));
+}
+
+TEST_F(Trees, RenameRemoveTakesTheFirstFreeName)
+{
+    const std::string out = tmp_.dir("out");
+    treetest::make_sample(out);
+    const std::string out0 = tmp_.dir("out0");
+    ASSERT_TRUE(lwtest::TempDir::write(out0 + "\\k.txt", "keep"));
+
+    EXPECT_EQ(os_rename_remove_dir(out.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(out));
+    EXPECT_FALSE(exists(tmp_ / "out1"));
+    EXPECT_EQ(treetest::read_file(out0 + "\\k.txt"), "keep");
+}
+
+// ---- a second drive ---------------------------------------------------------------------
+
+// Wine's mount manager maps a drive letter to a Unix directory (what the prefix's
+// dosdevices folder holds); the same request with no directory removes the mapping.
+struct UnixDriveRequest {
+    ULONG size;
+    ULONG type;
+    ULONG fs_type;
+    DWORD serial;
+    ULONGLONG unix_dev;
+    WCHAR letter;
+    USHORT mount_point_offset;
+    USHORT device_offset;
+    USHORT label_offset;
+};
+constexpr DWORD kDefineUnixDrive =
+    CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+bool map_drive(char letter, const char *unix_dir)
+{
+    HANDLE mgr = ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (mgr == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<char> buf(sizeof(UnixDriveRequest) + (unix_dir ? std::strlen(unix_dir) + 1 : 0));
+    auto *req = reinterpret_cast<UnixDriveRequest *>(buf.data());
+    req->size = static_cast<ULONG>(buf.size());
+    req->type = DRIVE_FIXED;
+    req->letter = static_cast<WCHAR>(letter | 0x20);
+    if (unix_dir != nullptr) {
+        req->mount_point_offset = sizeof(UnixDriveRequest);
+        std::strcpy(buf.data() + sizeof(UnixDriveRequest), unix_dir);
+    }
+    const BOOL ok = ::DeviceIoControl(mgr, kDefineUnixDrive, buf.data(), req->size, nullptr, 0,
+                                      nullptr, nullptr);
+    ::CloseHandle(mgr);
+    return ok != 0;
+}
+
+class SecondDrive : public Trees {
+protected:
+    void SetUp() override
+    {
+        Trees::SetUp();
+        using UnixName = char *(CDECL *)(LPCWSTR);
+        const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        if (unix_name == nullptr)
+            GTEST_SKIP() << "maps a drive through Wine's mount manager";
+        const DWORD used = ::GetLogicalDrives();
+        for (char l = 'X'; l > 'M' && letter_ == 0; --l)
+            if ((used & (1u << (l - 'A'))) == 0)
+                letter_ = l;
+        ASSERT_NE(letter_, 0) << "no free drive letter";
+        scratch_ = tmp_.dir("scratch");
+        const std::wstring wide(scratch_.begin(), scratch_.end());
+        char *unix_dir = unix_name(wide.c_str());
+        ASSERT_NE(unix_dir, nullptr);
+        mapped_ = map_drive(letter_, unix_dir);
+        ::HeapFree(::GetProcessHeap(), 0, unix_dir);
+        ASSERT_TRUE(mapped_);
+        root_ = std::string(1, letter_) + ":\\";
+    }
+    void TearDown() override
+    {
+        if (mapped_)
+            map_drive(letter_, nullptr);
+    }
+
+    char letter_ = 0;
+    bool mapped_ = false;
+    std::string scratch_;
+    std::string root_;
+};
+
+TEST_F(SecondDrive, MoveAcrossDrivesCopiesAndRemoves)
+{
+    const auto before = tree(src_);
+    const std::string dst = root_ + "moved";
+    ASSERT_EQ(os_move_dir(src_.c_str(), dst.c_str(), 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(src_));
+    EXPECT_EQ(tree(dst), before);
+    EXPECT_EQ(tree(scratch_ + "\\moved"), before) << "the files are on the mapped drive";
+}
+
+TEST_F(SecondDrive, RootsAreNeverRemoved)
+{
+    ASSERT_TRUE(lwtest::TempDir::write(root_ + "canary.txt", "alive"));
+    ASSERT_TRUE(::CreateDirectoryA((root_ + "sub").c_str(), nullptr));
+    for (const std::string &p : {root_, root_ + "sub\\..", root_ + "sub\\..\\", root_.substr(0, 2) + "\\\\"}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(os_remove_minus_r(p.c_str(), 1, 0), OS_RC_PATH_TOO_SHORT);
+        EXPECT_EQ(os_rename_remove_dir(p.c_str(), 1), OS_RC_PATH_TOO_SHORT);
+    }
+    EXPECT_EQ(treetest::read_file(root_ + "canary.txt"), "alive");
+    EXPECT_TRUE(exists(root_ + "sub"));
+}
+
+} // namespace
