@@ -164,10 +164,8 @@ public:
         ::InitializeCriticalSection(&cs_);
         using SetSpin = DWORD(WINAPI *)(LPCRITICAL_SECTION, DWORD);
         if (spin != 0)
-            if (HMODULE k32 = ::GetModuleHandleA("Kernel32.dll"))
-                if (auto set_spin = proc_cast<SetSpin>(
-                        ::GetProcAddress(k32, "SetCriticalSectionSpinCount")))
-                    set_spin(&cs_, spin);
+            if (auto set_spin = kernel32_proc<SetSpin>("SetCriticalSectionSpinCount"))
+                set_spin(&cs_, spin);
     }
     ~CriticalSection() { ::DeleteCriticalSection(&cs_); }
     CriticalSection(const CriticalSection &) = delete;

@@ -27,4 +27,13 @@ inline Fn proc_cast(FARPROC p)
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
 }
 
+// A kernel32 function that older systems lack, looked up in the module already mapped (no
+// static import, so the DLL still loads there). Null when this system has none.
+template <typename Fn>
+inline Fn kernel32_proc(const char *name)
+{
+    const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    return kernel != nullptr ? proc_cast<Fn>(::GetProcAddress(kernel, name)) : nullptr;
+}
+
 } // namespace osl

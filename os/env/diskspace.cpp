@@ -19,12 +19,7 @@ using DiskFreeExFn = BOOL(WINAPI *)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PU
 
 DiskFreeExFn disk_free_ex() noexcept
 {
-    static const DiskFreeExFn fn = [] {
-        const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-        return kernel != nullptr
-                   ? osl::proc_cast<DiskFreeExFn>(::GetProcAddress(kernel, "GetDiskFreeSpaceExA"))
-                   : nullptr;
-    }();
+    static const DiskFreeExFn fn = osl::kernel32_proc<DiskFreeExFn>("GetDiskFreeSpaceExA");
     return fn;
 }
 
@@ -43,10 +38,7 @@ std::atomic<osl::env::LongPathFn> g_long_path{&first_long_path_name};
 // Runs once per process in practice; two threads racing here bind the same way.
 DWORD WINAPI first_long_path_name(LPCSTR path, LPSTR out, DWORD size)
 {
-    const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    const auto found = kernel != nullptr
-                           ? osl::proc_cast<osl::env::LongPathFn>(::GetProcAddress(kernel, "GetLongPathNameA"))
-                           : nullptr;
+    const auto found = osl::kernel32_proc<osl::env::LongPathFn>("GetLongPathNameA");
     DWORD result = 0;
     g_long_path.store(osl::env::bind_long_path(found, path, out, size, &result));
     return result;

@@ -8,8 +8,6 @@
 #include "os/str/mbcs.h"
 #include "os/str/os_str.h"
 
-#include <psapi.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -85,10 +83,16 @@ bool window_module_name(HWND window, char (&name)[kPathBytes]) noexcept
     if (pid == ::GetCurrentProcessId()) {
         n = ::GetModuleFileNameA(instance, name, kPathBytes);
     } else {
+        // Windows 7 and later export it from kernel32; before, only psapi.dll had it, which
+        // the layer does not load: there another program's window cannot be named.
+        using ModuleNameExFn = DWORD(WINAPI *)(HANDLE, HMODULE, LPSTR, DWORD);
+        static const auto module_name_ex = osl::kernel32_proc<ModuleNameExFn>("K32GetModuleFileNameExA");
+        if (module_name_ex == nullptr)
+            return false;
         KernelHandle process{::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)};
         if (!process)
             return false;
-        n = ::K32GetModuleFileNameExA(process.get(), instance, name, kPathBytes);
+        n = module_name_ex(process.get(), instance, name, kPathBytes);
     }
     return n != 0 && n < kPathBytes;
 }
