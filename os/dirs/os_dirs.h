@@ -171,7 +171,9 @@ char *OS_API os_create_persistent_dir(char *dir) OS_NOTHROW;
 int32_t OS_API os_remove_minus_r(const char *path, int force, int ignored) OS_NOTHROW;
 
 /* Copies the tree source (a directory) to target, which must not exist; directories are
-   made with os_make_path, files copied with os_copy_file. OS_RC_SUCCESS; OS_RC_TARGET_EXISTS;
+   made with os_make_path, files copied with os_copy_file. An entry whose status cannot be
+   read is skipped after os_messagebox(null, its path, "Unrecognized directory", 0) (a box,
+   or a line of the no-pop-ups file). OS_RC_SUCCESS; OS_RC_TARGET_EXISTS;
    OS_RC_SOURCE_MISSING; OS_RC_INVALID_ARG (null, or target inside source); or the first
    failing step's code (what was copied before stays). */
 int32_t OS_API os_copy_dir(const char *source, const char *target) OS_NOTHROW;

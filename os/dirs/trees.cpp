@@ -6,6 +6,7 @@
 #include "os/dirs/pathwalk.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
+#include "os/env/os_env.h"
 #include "os/files/os_files.h"
 #include "os/files/transfer.h"
 
@@ -87,8 +88,12 @@ int32_t copy_tree(const std::string &source, const std::string &target, bool top
         return made;
     return for_each_child(source, true, [&](const std::string &child, const char *name,
                                             const struct _stat32 *st) {
-        if (st == nullptr)
-            return OS_RC_SUCCESS;               // vanished or unreadable since it was listed
+        if (st == nullptr) {
+            // Listed but its status cannot be read (a dangling link, a name the system
+            // cannot open): say which, and copy the rest.
+            os_messagebox(nullptr, child.c_str(), "Unrecognized directory", 0);
+            return OS_RC_SUCCESS;
+        }
         const std::string to = child_path(target, name, true);
         if ((st->st_mode & _S_IFDIR) != 0)
             return copy_tree(child, to, false);

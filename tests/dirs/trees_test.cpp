@@ -10,7 +10,9 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,48 @@ TEST_F(Trees, CopyRefusals)
     EXPECT_EQ(os_copy_dir(src_.c_str(), (src_ + "\\inner").c_str()), OS_RC_INVALID_ARG);
     EXPECT_EQ(os_copy_dir_ex(src_.c_str(), (src_ + "\\sub").c_str(), 1), OS_RC_INVALID_ARG);
     EXPECT_EQ(tree(src_), before);
+}
+
+// An entry the walk lists but whose status cannot be read is reported and skipped. A name
+// ending in a dot, made through the literal "\\?\" form, is such an entry: every other path
+// drops the dot and names something that does not exist.
+TEST_F(Trees, CopyReportsUnreadableEntriesAndGoesOn)
+{
+    // Messages go to a file from here on, for the whole program: no box can wait for a user.
+    const std::string popups = tmp_ / "popups\\msgs.txt";
+    ASSERT_EQ(os_setnopopups(popups.c_str()), OS_RC_SUCCESS);
+
+    const auto readable = tree(src_);
+    const std::vector<std::string> odd = {src_ + "\\odd.", src_ + "\\sub\\deep\\odder."};
+    struct Remover {   // the usual calls cannot delete these names either
+        const std::vector<std::string> &paths;
+        ~Remover()
+        {
+            for (const std::string &p : paths)
+                ::DeleteFileA(("\\\\?\\" + p).c_str());
+        }
+    } remover{odd};
+    for (const std::string &p : odd) {
+        const HANDLE h = ::CreateFileA(("\\\\?\\" + p).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            GTEST_SKIP() << "the file system refuses a name ending in a dot: " << ::GetLastError();
+        ::CloseHandle(h);
+    }
+    struct _stat32 st;
+    if (os_stat(odd[0].c_str(), &st) == 0)
+        GTEST_SKIP() << "this system reads the status of a name ending in a dot";
+
+    const std::string dst = tmp_ / "dst";
+    ASSERT_EQ(os_copy_dir(src_.c_str(), dst.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(tree(dst), readable);
+
+    // One line per entry, its path (a redirected message has no caption), and no other.
+    std::multiset<std::string> lines;
+    std::ifstream in(popups);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, std::multiset<std::string>(odd.begin(), odd.end()));
 }
 
 TEST_F(Trees, MoveOnOneDriveRenames)
