@@ -24,6 +24,23 @@ bool exists_as_file_or_dir(const char *name) noexcept
     return os_is_dir_exist(name) || os_is_file_exist(name);
 }
 
+// Whether two names reach one file (other case, short name, "."), asked of the file system:
+// removing such a target before an overwriting copy or move would remove the source.
+bool same_file(const char *a, const char *b) noexcept
+{
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const char *names[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        osl::FileHandle h{::CreateFileA(names[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+        if (!h || !::GetFileInformationByHandle(h.get(), &info[i]))
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber
+        && info[0].nFileIndexHigh == info[1].nFileIndexHigh
+        && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 // The piece of a file File2String reads and String2File writes at a time: large enough that
 // the runtime's calls dominate, small enough to stay in the cache.
 constexpr std::size_t kChunk = 64 * 1024;
@@ -76,7 +93,7 @@ extern "C" int32_t __cdecl os_copy_file(const char *source, const char *target, 
         // or a directory (which CopyFileA cannot copy) would otherwise cost the target.
         if (!os_is_file_exist(source))
             return OS_RC_SOURCE_MISSING;
-        const int32_t removed = os_remove_file(target, 1);
+        const int32_t removed = same_file(source, target) ? OS_RC_NOT_EXIST : os_remove_file(target, 1);
         if (removed != OS_RC_SUCCESS && removed != OS_RC_NOT_EXIST)
             return removed;
     }
@@ -98,7 +115,8 @@ extern "C" int32_t __cdecl os_move_file(const char *source, const char *target, 
         // Replacing a target is for files only; a source directory is refused in this mode.
         if (!os_is_file_exist(source))
             return OS_RC_SOURCE_MISSING;
-        os_remove_file(target, 1);
+        if (!same_file(source, target))
+            os_remove_file(target, 1);
     }
     return ::MoveFileA(source, target) ? OS_RC_SUCCESS : osl::last_win32();
 }

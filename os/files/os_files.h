@@ -35,14 +35,16 @@ int32_t OS_API os_remove_file(const char *name, int force) OS_NOTHROW;
 /* Copies the file source to target. Without overwrite an existing target (file or
    directory) gives OS_RC_TARGET_EXISTS and is left alone. With overwrite the source must be
    a regular file (else OS_RC_SOURCE_MISSING, target untouched); a target file, read-only or
-   not, is removed first, and a failed removal's code is returned. OS_RC_SUCCESS;
+   not, is removed first, and a failed removal's code is returned. A target that is the
+   source under another name is not removed (OS_RC_TARGET_EXISTS). OS_RC_SUCCESS;
    OS_RC_SOURCE_MISSING for a missing or null source; OS_RC_INVALID_ARG for a null target;
    else the Windows error code of CopyFileA. */
 int32_t OS_API os_copy_file(const char *source, const char *target, int overwrite) OS_NOTHROW;
 
 /* Moves (renames) source to target. Without overwrite source may be a file or a directory
    and an existing target gives OS_RC_TARGET_EXISTS. With overwrite source must be a regular
-   file (else OS_RC_SOURCE_MISSING) and a target file is removed first, read-only or not.
+   file (else OS_RC_SOURCE_MISSING) and a target file is removed first, read-only or not,
+   unless it is the source under another name (a change of case only renames).
    OS_RC_SUCCESS; OS_RC_SOURCE_MISSING for a missing or null source; OS_RC_INVALID_ARG for a
    null target; else the Windows error code of MoveFileA. */
 int32_t OS_API os_move_file(const char *source, const char *target, int overwrite) OS_NOTHROW;

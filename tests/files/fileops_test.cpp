@@ -189,6 +189,22 @@ TEST_F(FileOps, MoveDirectoryOnlyWithoutOverwrite)
     EXPECT_EQ(read_all(tmp / "e\\inner.txt"), "I");
 }
 
+// A target that is the source under another spelling must not be removed as the old target.
+TEST_F(FileOps, OverwriteOntoTheSourceItself)
+{
+    const std::string a = tmp.file("self.txt", "S");
+    const std::string other_case = tmp / "SELF.TXT";
+    const std::string dotted = tmp / ".\\self.txt";
+    for (const std::string *target : {&a, &other_case, &dotted}) {
+        SCOPED_TRACE(*target);
+        EXPECT_EQ(os_copy_file(a.c_str(), target->c_str(), 1), OS_RC_TARGET_EXISTS);
+        EXPECT_EQ(read_all(a), "S");
+    }
+    // A move onto itself renames at most the case of its name.
+    EXPECT_EQ(os_move_file(a.c_str(), other_case.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(other_case), "S");
+}
+
 // A name that ends in a trail byte 0x5C: each step must take it as a file name, not as a
 // directory path with a trailing separator.
 TEST_F(FileOps, NameEndingInTrailByte5C)
