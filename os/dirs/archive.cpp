@@ -271,7 +271,8 @@ int32_t dir2file(const char *dir, const char *archive)
 
 int32_t file2dir(const char *archive, const char *dir)
 {
-    if (archive == nullptr || dir == nullptr)
+    // "" is no target: with the backslash every entry gets, it would be the drive's root.
+    if (archive == nullptr || dir == nullptr || dir[0] == '\0')
         return OS_RC_INVALID_ARG;
     osl::FileHandle file{::CreateFileA(archive, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};

@@ -236,6 +236,25 @@ TEST_F(Archive, RelativeTargetOfOneComponent)
     EXPECT_FALSE(exists(tmp_ / "rel"));
 }
 
+// An empty target is no directory: "" and a backslash would put the entries at the root of
+// the current drive.
+TEST_F(Archive, EmptyTargetIsRefused)
+{
+    const std::string top = "lw_escape_" + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(lwtest::TempDir::write(archive_, archive_of({{top + "\\a.txt", "A"}})));
+    char cwd[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd);
+    ASSERT_TRUE(::SetCurrentDirectoryA(tmp_.path().c_str()));
+    const int32_t rc = os_file2dir(archive_.c_str(), "");
+    ::SetCurrentDirectoryA(cwd);
+    const std::string escaped = tmp_.path().substr(0, 2) + "\\" + top;
+    const bool landed = exists(escaped);
+    ::DeleteFileA((escaped + "\\a.txt").c_str());
+    ::RemoveDirectoryA(escaped.c_str());
+    EXPECT_EQ(rc, OS_RC_INVALID_ARG);
+    EXPECT_FALSE(landed) << escaped;
+}
+
 TEST_F(Archive, WriterRefusals)
 {
     EXPECT_EQ(os_dir2file(nullptr, archive_.c_str(), 0), OS_RC_INVALID_ARG);
