@@ -304,8 +304,11 @@ int32_t file2dir(const char *archive, const char *dir)
     while (!cut && read_entry(in, separator, &name, &size, &rc)) {
         if (!is_safe_entry_name(name.c_str()))
             return OS_RC_UNEXPECTED_EOF;
+        // No second separator: the target \ and the entry srv\share\f would join as the
+        // file f on the share \\srv\share.
         std::string path{dir};
-        path += '\\';
+        if (!ends_with(dir, '\\') && !ends_with(dir, '/'))
+            path += '\\';
         path += name;
         if (path.size() >= kPathBytes)
             return OS_RC_PATH_TOO_LONG;
