@@ -196,8 +196,10 @@ int32_t OS_API os_rename_remove_dir(const char *path, int force) OS_NOTHROW;
    name in 4 digits, the name, its size in 8 digits and its bytes. Empty directories are
    not kept. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null); OS_RC_SOURCE_MISSING (dir is no
    directory); OS_RC_DISK_FULL (a write failed); OS_RC_VALUE_TOO_LONG (a name over 1023
-   bytes or a file over 99,999,999 bytes); a code of os_opendir; or the Windows error of a
-   file that cannot be opened. The third argument is ignored. */
+   bytes or a file over 99,999,999 bytes); OS_RC_PATH_TOO_LONG (dir of 2048 bytes or
+   more); OS_RC_UNEXPECTED_EOF (a file shrank while it was read); a code of
+   os_opendir; or the Windows error of a file that cannot be opened. The third argument is
+   ignored. */
 int32_t OS_API os_dir2file(const char *dir, const char *archive, int ignored) OS_NOTHROW;
 
 /* Recreates the files of an archive of os_dir2file below dir (directories made as needed,
