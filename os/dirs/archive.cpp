@@ -271,7 +271,8 @@ int32_t dir2file(const char *dir, const char *archive)
 
 int32_t file2dir(const char *archive, const char *dir)
 {
-    if (archive == nullptr || dir == nullptr)
+    // "" is no target: with the backslash every entry gets, it would be the drive's root.
+    if (archive == nullptr || dir == nullptr || dir[0] == '\0')
         return OS_RC_INVALID_ARG;
     osl::FileHandle file{::CreateFileA(archive, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
@@ -303,8 +304,11 @@ int32_t file2dir(const char *archive, const char *dir)
     while (!cut && read_entry(in, separator, &name, &size, &rc)) {
         if (!is_safe_entry_name(name.c_str()))
             return OS_RC_UNEXPECTED_EOF;
+        // No second separator: the target \ and the entry srv\share\f would join as the
+        // file f on the share \\srv\share.
         std::string path{dir};
-        path += '\\';
+        if (!ends_with(dir, '\\') && !ends_with(dir, '/'))
+            path += '\\';
         path += name;
         if (path.size() >= kPathBytes)
             return OS_RC_PATH_TOO_LONG;

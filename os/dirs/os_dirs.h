@@ -196,17 +196,19 @@ int32_t OS_API os_rename_remove_dir(const char *path, int force) OS_NOTHROW;
    name in 4 digits, the name, its size in 8 digits and its bytes. Empty directories are
    not kept. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null); OS_RC_SOURCE_MISSING (dir is no
    directory); OS_RC_DISK_FULL (a write failed); OS_RC_VALUE_TOO_LONG (a name over 1023
-   bytes or a file over 99,999,999 bytes); a code of os_opendir; or the Windows error of a
-   file that cannot be opened. The third argument is ignored. */
+   bytes or a file over 99,999,999 bytes); OS_RC_PATH_TOO_LONG (dir of 2048 bytes or
+   more); OS_RC_UNEXPECTED_EOF (a file shrank while it was read); a code of
+   os_opendir; or the Windows error of a file that cannot be opened. The third argument is
+   ignored. */
 int32_t OS_API os_dir2file(const char *dir, const char *archive, int ignored) OS_NOTHROW;
 
 /* Recreates the files of an archive of os_dir2file below dir (directories made as needed,
    files replaced). Reading ends at an empty or over-long name; an entry cut short by the
-   end of the archive is completed with zero bytes. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null);
-   OS_RC_UNEXPECTED_EOF (a short header, a size that is not 8 digits, or a name that is
-   absolute, names a device or has a "." or ".." component: nothing is written outside
-   dir); OS_RC_PATH_TOO_LONG; OS_RC_DISK_FULL (a write failed); a code of os_make_path; or
-   the Windows error of a file that cannot be opened. */
+   end of the archive is completed with zero bytes. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null,
+   or an empty dir); OS_RC_UNEXPECTED_EOF (a short header, a size that is not 8 digits, or
+   a name that is absolute, names a device or has a "." or ".." component: nothing is
+   written outside dir); OS_RC_PATH_TOO_LONG; OS_RC_DISK_FULL (a write failed); a code of
+   os_make_path; or the Windows error of a file that cannot be opened. */
 int32_t OS_API os_file2dir(const char *archive, const char *dir) OS_NOTHROW;
 
 OS_END_DECLS

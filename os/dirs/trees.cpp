@@ -150,11 +150,15 @@ int32_t remove_minus_r(const char *path, int force)
     if (!os_is_dir_exist(path))
         return OS_RC_NOT_EXIST;
     // Resolved even when already absolute: "C:\x\.." is the root, whatever its length.
-    const std::string full = full_path(path);
+    std::string full = full_path(path);
     if (full.empty())
         return OS_RC_INVALID_ARG;
     if (is_root(full))
         return OS_RC_PATH_TOO_SHORT;
+    // Without its trailing separator: its parent is then the directory above it, not the
+    // directory itself, which cannot go while it is the working directory.
+    strip_trailing_separators(&full[0]);
+    full.resize(std::strlen(full.c_str()));
     if (is_link(full))
         return remove_empty_dir(full, force != 0);      // the link goes, not what it names
 

@@ -236,6 +236,48 @@ TEST_F(Archive, RelativeTargetOfOneComponent)
     EXPECT_FALSE(exists(tmp_ / "rel"));
 }
 
+// An empty target is no directory: "" and a backslash would put the entries at the root of
+// the current drive.
+TEST_F(Archive, EmptyTargetIsRefused)
+{
+    const std::string top = "lw_escape_" + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(lwtest::TempDir::write(archive_, archive_of({{top + "\\a.txt", "A"}})));
+    char cwd[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd);
+    ASSERT_TRUE(::SetCurrentDirectoryA(tmp_.path().c_str()));
+    const int32_t rc = os_file2dir(archive_.c_str(), "");
+    ::SetCurrentDirectoryA(cwd);
+    const std::string escaped = tmp_.path().substr(0, 2) + "\\" + top;
+    const bool landed = exists(escaped);
+    ::DeleteFileA((escaped + "\\a.txt").c_str());
+    ::RemoveDirectoryA(escaped.c_str());
+    EXPECT_EQ(rc, OS_RC_INVALID_ARG);
+    EXPECT_FALSE(landed) << escaped;
+}
+
+// A target ending in a separator gets no second one: the target \ and the entry srv\share\f
+// would name a file on a server instead of one below the target.
+TEST_F(Archive, TargetEndingInASeparator)
+{
+    const std::string top = "lw_root_" + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(lwtest::TempDir::write(archive_, archive_of({{top + "\\share\\f.txt", "F"}})));
+    const std::string below = tmp_.path().substr(0, 2) + "\\" + top;
+    char cwd[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd);
+    ASSERT_TRUE(::SetCurrentDirectoryA(tmp_.path().c_str()));
+    const int32_t rc = os_file2dir(archive_.c_str(), "\\");
+    ::SetCurrentDirectoryA(cwd);
+    const std::string got = treetest::read_file(below + "\\share\\f.txt");
+    ::DeleteFileA((below + "\\share\\f.txt").c_str());
+    ::RemoveDirectoryA((below + "\\share").c_str());
+    ::RemoveDirectoryA(below.c_str());
+    EXPECT_EQ(rc, OS_RC_SUCCESS);
+    EXPECT_EQ(got, "F");
+
+    ASSERT_EQ(os_file2dir(archive_.c_str(), (out_ + "\\").c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(treetest::read_file(out_ + "\\" + top + "\\share\\f.txt"), "F");
+}
+
 TEST_F(Archive, WriterRefusals)
 {
     EXPECT_EQ(os_dir2file(nullptr, archive_.c_str(), 0), OS_RC_INVALID_ARG);

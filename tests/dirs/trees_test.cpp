@@ -165,6 +165,24 @@ TEST_F(Trees, RemoveFilesMissingAndRelative)
     EXPECT_TRUE(exists(keep));
 }
 
+// A trailing separator names the same directory: it goes whole, and it is never the
+// working directory while it goes.
+TEST_F(Trees, RemoveWithATrailingSeparator)
+{
+    char cwd_before[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, cwd_before);
+    for (int force : {0, 1}) {
+        SCOPED_TRACE(force);
+        const std::string dir = tmp_.dir(force ? "t1" : "t0");
+        treetest::make_sample(dir);
+        EXPECT_EQ(os_remove_minus_r((dir + "\\").c_str(), force, 0), OS_RC_SUCCESS);
+        EXPECT_FALSE(exists(dir));
+        char cwd_after[MAX_PATH];
+        ::GetCurrentDirectoryA(MAX_PATH, cwd_after);
+        EXPECT_STREQ(cwd_after, cwd_before);
+    }
+}
+
 TEST_F(Trees, RenameRemoveTakesTheFirstFreeName)
 {
     const std::string out = tmp_.dir("out");
