@@ -110,7 +110,7 @@ int OS_API os_get_shellexec_error_str(int code, char *out, int out_size, int lan
 /* The first top-level window, topmost first, that is visible, enabled (or has a popup of
    its own), without parent or owner, and whose process's module behind the window (its
    instance handle) has a file name containing the file-name part of path, compared without
-   case. Null for a null path, a path ending in a backslash, or no such window. */
+   case. Null for a null or empty path, a path ending in a backslash, or no such window. */
 struct HWND__ *OS_API os_get_hwnd_from_module_name(const char *path) OS_NOTHROW;
 
 /* Does nothing and returns 0; the argument is not read. */

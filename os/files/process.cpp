@@ -189,6 +189,8 @@ extern "C" struct HWND__ *__cdecl os_get_hwnd_from_module_name(const char *path)
         return nullptr;
     char wanted[osl::files::kPathBytes];
     const size_t len = std::strlen(file);
+    if (len == 0)
+        return nullptr;   // an empty name is part of every name: it names no program
     if (len >= sizeof wanted)
         return nullptr;   // no module file name is that long
     std::memcpy(wanted, file, len + 1);

@@ -110,6 +110,8 @@ TEST_F(WindowLookup, OtherProgramsFindNothing)
     EXPECT_EQ(os_get_hwnd_from_module_name(exe_path().c_str()), nullptr);
     EXPECT_EQ(os_get_hwnd_from_module_name("lw_exec_probe.exe"), nullptr);
     EXPECT_EQ(os_get_hwnd_from_module_name((probe_path() + "\\").c_str()), nullptr);
+    // An empty name is part of every module's name; it must not pick the probe's window.
+    EXPECT_EQ(os_get_hwnd_from_module_name(""), nullptr);
 }
 
 TEST_F(WindowLookup, ActivateDoesNothing)
