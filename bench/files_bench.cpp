@@ -96,18 +96,19 @@ LW_BENCH("command lines: 200 arguments, against CommandLineToArgvW")
         line += (i % 10 == 0) ? "\"C:\\Program Files\\dir " + std::to_string(i) + "\" "
                               : "--option" + std::to_string(i) + " ";
     const std::wstring wide_line = L"prog " + std::wstring(line.begin(), line.end());
+    const auto system_split = [&] {
+        int n = 0;
+        LPWSTR *argv = to_argv(wide_line.c_str(), &n);
+        keep(argv);
+        ::LocalFree(argv);
+    };
     row("os_convert_cmdline_to_argv", [&] {
         unsigned argc = 0;
         char **argv = nullptr;
         keep(static_cast<unsigned long long>(os_convert_cmdline_to_argv(line.c_str(), &argc, &argv)));
         int n = static_cast<int>(argc);
         os_free_cmdline_argc_argv(&n, &argv);
-    }, "CommandLineToArgvW", [&] {
-        int n = 0;
-        LPWSTR *argv = to_argv(wide_line.c_str(), &n);
-        keep(argv);
-        ::LocalFree(argv);
-    }, 200);
+    }, "CommandLineToArgvW", system_split, 200);
     // The floor of any vector whose entries are freed one by one, as the layer's are.
     row("201 x malloc+free", [&] {
         char *copies[201];
@@ -116,11 +117,6 @@ LW_BENCH("command lines: 200 arguments, against CommandLineToArgvW")
         for (char *c : copies)
             std::free(c);
         keep(copies[0]);
-    }, "CommandLineToArgvW", [&] {
-        int n = 0;
-        LPWSTR *argv = to_argv(wide_line.c_str(), &n);
-        keep(argv);
-        ::LocalFree(argv);
-    }, 200);
+    }, "CommandLineToArgvW", system_split, 200);
     ::FreeLibrary(shell);
 }

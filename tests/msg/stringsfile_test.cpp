@@ -38,12 +38,12 @@ struct Read {
     Strings strings;
 };
 
-Read read_plain(const std::string &file, unsigned flags, const char *sep = "")
+// The result of one read: its strings on success; on failure the outputs it must reset.
+// The array is released either way and must come back null.
+Read finish_read(int32_t rc, char **array, int last)
 {
-    char **array = reinterpret_cast<char **>(1);
-    int last = 99;
-    Read r{os_read_strings_file(&array, file.c_str(), flags, sep, &last), {}};
-    if (r.rc == OS_RC_SUCCESS) {
+    Read r{rc, {}};
+    if (rc == OS_RC_SUCCESS) {
         r.strings = contents(array, last);
     } else {
         EXPECT_EQ(array, nullptr);
@@ -54,19 +54,20 @@ Read read_plain(const std::string &file, unsigned flags, const char *sep = "")
     return r;
 }
 
+Read read_plain(const std::string &file, unsigned flags, const char *sep = "")
+{
+    char **array = reinterpret_cast<char **>(1);
+    int last = 99;
+    const int32_t rc = os_read_strings_file(&array, file.c_str(), flags, sep, &last);
+    return finish_read(rc, array, last);
+}
+
 Read read_multi(const std::string &file, unsigned flags, int lang)
 {
     char **array = reinterpret_cast<char **>(1);
     int last = 99;
-    Read r{os_read_multi_lang_strings_file(&array, file.c_str(), flags, lang, &last), {}};
-    if (r.rc == OS_RC_SUCCESS) {
-        r.strings = contents(array, last);
-    } else {
-        EXPECT_EQ(array, nullptr);
-        EXPECT_EQ(last, -1);
-    }
-    os_free_strings_array(&array);
-    return r;
+    const int32_t rc = os_read_multi_lang_strings_file(&array, file.c_str(), flags, lang, &last);
+    return finish_read(rc, array, last);
 }
 
 std::string lines(int n, const char *prefix = "line")
