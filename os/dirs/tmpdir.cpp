@@ -34,31 +34,13 @@ constexpr const char *kUserEnvKey = "ENVIRONMENT";
 constexpr const char *kTempFolder = "\\Temp";
 constexpr const char *kPersistName = ".persist_dir";
 
-// The process-wide cache. Constant-initialised, so it is ready before any constructor runs;
-// the critical section is set up once by whichever thread first needs it.
+// The process-wide cache. Constant-initialised, so it is ready before any constructor runs.
 struct TempDirCache {
     std::atomic<int> set;              // 1 once path holds the search's result, for good
-    INIT_ONCE once;                    // guards the initialisation of lock
-    CRITICAL_SECTION lock;             // serialises the uncached search
+    osl::SlimLock lock;                // serialises the uncached search
     char path[kPathBytes];             // the temporary directory, valid when set is 1
 };
-TempDirCache g_cache = {{0}, INIT_ONCE_STATIC_INIT, {}, {}};
-
-BOOL CALLBACK init_lock(PINIT_ONCE, PVOID, PVOID *) noexcept
-{
-    ::InitializeCriticalSection(&g_cache.lock);
-    return TRUE;
-}
-
-// The cache's lock for osl::ScopedLock, initialised on first use.
-struct CacheLock {
-    void lock() noexcept
-    {
-        ::InitOnceExecuteOnce(&g_cache.once, init_lock, nullptr, nullptr);
-        ::EnterCriticalSection(&g_cache.lock);
-    }
-    void unlock() noexcept { ::LeaveCriticalSection(&g_cache.lock); }
-};
+TempDirCache g_cache = {{0}, {}, {}};
 
 // Appends one entry to the trace log, which exists only when someone created it to watch
 // the search; the library never creates it.
@@ -310,8 +292,7 @@ extern "C" char *__cdecl os_get_tmp_dir(int, int, char *dir) noexcept
         std::strcpy(dir, g_cache.path);
         return dir;
     }
-    CacheLock lock;
-    const osl::ScopedLock<CacheLock> hold(lock);
+    const osl::ScopedLock<osl::SlimLock> hold(g_cache.lock);
     if (g_cache.set.load(std::memory_order_acquire) == 1) {
         std::strcpy(dir, g_cache.path);
         return dir;
