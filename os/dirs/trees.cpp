@@ -60,11 +60,10 @@ bool is_link(const std::string &path) noexcept
     return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// Removes path and all it holds. The caller has put the working directory outside the tree
+// (in the parent of path), where it stays: the paths are absolute.
 int32_t remove_tree(const std::string &path, bool force)
 {
-    // path must not be the working directory while it goes.
-    const osl::WorkingDirGuard back;
-    enter_parent(path);
     const int32_t rc = for_each_child(path, true, [&](const std::string &child, const char *,
                                                       const struct _stat32 *st) {
         if (st == nullptr)
@@ -76,8 +75,6 @@ int32_t remove_tree(const std::string &path, bool force)
     });
     if (rc != OS_RC_SUCCESS)
         return rc;
-    if (force)
-        enter_parent(path);
     return remove_empty_dir(path, force);
 }
 
@@ -162,17 +159,16 @@ int32_t remove_minus_r(const char *path, int force)
     if (is_link(full))
         return remove_empty_dir(full, force != 0);      // the link goes, not what it names
 
-    if (!force)
-        return remove_tree(full, false);
-    const int drive = ::_getdrive();
+    // The working directory waits in the parent: the tree cannot go while it is inside.
     const osl::WorkingDirGuard back;
-    if (!os_is_unc_path(full.c_str())) {
+    const int drive = force ? ::_getdrive() : 0;
+    if (force && !os_is_unc_path(full.c_str())) {
         const char letter = static_cast<char>(full[0] | 0x20);
         if (letter < 'a' || letter > 'z' || ::_chdrive(letter - 'a' + 1) != 0)
             return OS_RC_CANNOT_CHANGE_DRIVE;
     }
     enter_parent(full);
-    const int32_t rc = remove_tree(full, true);
+    const int32_t rc = remove_tree(full, force != 0);
     if (drive != 0)
         ::_chdrive(drive);
     return rc;
