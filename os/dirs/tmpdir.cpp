@@ -19,7 +19,6 @@
 #include <ctime>
 #include <new>
 #include <string>
-#include <vector>
 
 namespace osl::dirs {
 
@@ -76,28 +75,22 @@ bool copy_fits(char *out, std::size_t size, const std::string &s) noexcept
 
 // The system's temporary path, unless it lies inside the Windows directory (as some service
 // accounts' paths do): programs must not leave their files there.
-bool temp_path_candidate(char *buffer, std::size_t size)
+bool temp_path_candidate(char *buffer, std::size_t size) noexcept
 {
     const DWORD n = ::GetTempPathA(static_cast<DWORD>(size), buffer);
     if (n == 0 || n >= size)
         return false;
     if (os_is_dir_mode(buffer, 2) != 1)
         return false;
-    const UINT win_len = ::GetWindowsDirectoryA(nullptr, 0);
-    if (win_len == 0)
-        return true;
-    std::vector<char> windows;
-    try {
-        windows.resize(win_len);
-    } catch (const std::bad_alloc &) {
+    char windows[kPathBytes];
+    const UINT got = ::GetWindowsDirectoryA(windows, kPathBytes);
+    if (got == 0)
         return true;                    // no way to compare: take the system's word
-    }
-    const UINT got = ::GetWindowsDirectoryA(windows.data(), win_len);
-    if (got == 0 || got >= win_len)
-        return false;
+    if (got >= kPathBytes)
+        return false;                   // its long form would not fit either
     char windows_long[kPathBytes];
     char candidate_long[kPathBytes];
-    if (!long_form(windows.data(), windows_long, kPathBytes)
+    if (!long_form(windows, windows_long, kPathBytes)
         || !long_form(buffer, candidate_long, kPathBytes) || std::strlen(candidate_long) >= size)
         return false;
     std::strcpy(buffer, candidate_long);
@@ -208,8 +201,7 @@ void strip_trailing_separators(char *path) noexcept
 
 int32_t find_temp_directory(char *buffer, std::size_t size) noexcept
 {
-    // Without memory to compare with the Windows directory, the registry candidates follow.
-    if (osl::or_on_no_memory(false, [&] { return temp_path_candidate(buffer, size); }))
+    if (temp_path_candidate(buffer, size))
         return win(buffer, "GetTempPath");
     if (user_env_candidate("TEMP", buffer, size))
         return win(buffer, "Read register HKEY_CURRENT_USER\\ENVIRONMENT\\TEMP");
