@@ -1,12 +1,12 @@
 #include "service/account.h"
 
+#include "os/core/errors.h"
 #include "os/core/format.h"
 #include "os/core/handle.h"
 #include "service/launch_service.h"
 
 #include <ntsecapi.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -134,8 +134,7 @@ extern "C" int WINAPI SetUserRight(const char *user_name, const char *system_nam
 
 extern "C" int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size)
 {
-    // A size past INT_MAX is a negative int gone unsigned: no buffer to write into.
-    if (out == nullptr || out_size == 0 || out_size > INT_MAX) {
+    if (out == nullptr || out_size == 0 || osl::negative_size(out_size)) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }

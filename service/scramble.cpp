@@ -1,5 +1,6 @@
 #include "service/scramble.h"
 
+#include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "service/launch_service.h"
@@ -38,8 +39,7 @@ bool all_hex_digits(const char *text) noexcept
 // Both exports: scramble, then copy only when the text and its terminator fit.
 int encrypt_into(const char *data, int length, char *out, unsigned out_size) noexcept
 {
-    // A size past INT_MAX is a negative int gone unsigned, not a buffer that large.
-    if (out == nullptr || out_size > INT_MAX)
+    if (out == nullptr || osl::negative_size(out_size))
         return -1;
     osl::MallocPtr<char> text{EncryptBuffer(data, length)};
     if (!text)

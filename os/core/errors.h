@@ -4,6 +4,7 @@
 
 #include "os/core/win32.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -24,6 +25,14 @@ int32_t status_for(const Win32Status (&table)[N], DWORD win32, int32_t fallback)
         if (row.win32 == win32)
             return row.status;
     return fallback;
+}
+
+// Whether a size or count the interface takes as unsigned is a negative int gone unsigned
+// (-1 arrives as 4294967295): no buffer or text of a 32-bit process is that large, so it is
+// refused rather than taken as a bound.
+constexpr bool negative_size(unsigned n) noexcept
+{
+    return n > static_cast<unsigned>(INT_MAX);
 }
 
 // Runs body and returns its result; when it runs out of memory (std::string, std::vector),

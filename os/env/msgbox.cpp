@@ -15,21 +15,16 @@ namespace {
 
 // The redirection is process-wide. The lock keeps a message written while another thread
 // names the file from reading half a path, and two first messages from both emptying it.
-SRWLOCK g_nopopups_lock = SRWLOCK_INIT;
+SlimLock g_nopopups_lock;
 char g_nopopups_path[OS_PATH_SIZE] = "";   // empty: messages are boxes
 bool g_nopopups_written = false;           // the file has been emptied by a first message
 
-struct Exclusive {
-    Exclusive() { ::AcquireSRWLockExclusive(&g_nopopups_lock); }
-    ~Exclusive() { ::ReleaseSRWLockExclusive(&g_nopopups_lock); }
-    Exclusive(const Exclusive &) = delete;
-    Exclusive &operator=(const Exclusive &) = delete;
-};
+using Exclusive = ScopedLock<SlimLock>;
 
 // Appends text and a line feed to the no-pop-ups file; false when the file is not set.
 bool write_redirected(const char *text, int32_t *rc) noexcept
 {
-    Exclusive lock;
+    Exclusive lock{g_nopopups_lock};
     if (g_nopopups_path[0] == '\0')
         return false;
     // The first message of the process empties the file; later ones, to whatever file is
@@ -75,7 +70,7 @@ extern "C" int __cdecl os_setnopopups(const char *path) noexcept
     if (!os_is_dir_mode(dir, 2))
         return OS_RC_DIR_NOT_WRITABLE;
 
-    osl::env::Exclusive lock;
+    osl::env::Exclusive lock{osl::env::g_nopopups_lock};
     std::memcpy(osl::env::g_nopopups_path, path, std::strlen(path) + 1);
     return OS_RC_SUCCESS;
 }

@@ -1,5 +1,6 @@
 // Processes and program start: the process's id, name and exit, WinExec with readable
 // errors, and the top-level window of a program found by its module file name.
+#include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/env/os_env.h"
@@ -18,20 +19,15 @@ namespace {
 constexpr DWORD kPathBytes = OS_PATH_SIZE;
 constexpr int kErrorTextBytes = 1024;   // os_win_exec's error_text, by contract
 
-// A WinExec or ShellExecute error code and the status code whose text describes it.
-struct ExecError {
-    int code;
-    int32_t status;
-};
-
-constexpr ExecError kWinExecErrors[] = {
+// WinExec's and ShellExecute's error codes and the status codes whose texts describe them.
+constexpr Win32Status kWinExecErrors[] = {
     {0, OS_RC_EXEC_NO_RESOURCES},
     {2, OS_RC_EXEC_FILE_NOT_FOUND},
     {3, OS_RC_EXEC_PATH_NOT_FOUND},
     {11, OS_RC_EXEC_BAD_FORMAT},
 };
 
-constexpr ExecError kShellExecErrors[] = {
+constexpr Win32Status kShellExecErrors[] = {
     {0, OS_RC_EXEC_NO_RESOURCES},
     {2, OS_RC_EXEC_FILE_NOT_FOUND},
     {3, OS_RC_EXEC_PATH_NOT_FOUND},
@@ -44,15 +40,10 @@ constexpr ExecError kShellExecErrors[] = {
     {26, OS_RC_EXEC_SHARE},
 };
 
-constexpr int32_t kExecErrorDefault = OS_RC_EXEC_OTHER;
-
 template <size_t N>
-int32_t exec_status(const ExecError (&table)[N], int code) noexcept
+int32_t exec_status(const Win32Status (&table)[N], int code) noexcept
 {
-    for (const ExecError &e : table)
-        if (e.code == code)
-            return e.status;
-    return kExecErrorDefault;
+    return status_for(table, static_cast<DWORD>(code), OS_RC_EXEC_OTHER);
 }
 
 // The catalog text of the code's status, with the decimal code as its parameter. out holds

@@ -142,6 +142,15 @@ inline unsigned first_bit(int mask) noexcept
     return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
 }
 
+// Stores the block v at dst and returns how many of its bytes are plain: all 16 when mask
+// marks none, else those before the first marked one. The bytes after it are overwritten
+// by what follows.
+inline unsigned store_plain(__m128i v, int mask, char *dst) noexcept
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+    return mask == 0 ? 16 : first_bit(mask);
+}
+
 // Whether 16 bytes from p stay within p's page: such a load cannot fault even when the text
 // ends (at its terminator) before them.
 inline bool block_in_page(const unsigned char *p) noexcept
@@ -160,16 +169,11 @@ char *escape_bytes(const unsigned char *src, std::size_t n, char *dst) noexcept
     while (i < n) {
         if (i + 16 <= n && dst + 16 <= dst_end) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
-            const int mask = file_escape_mask(v);
-            if (mask == 0) {
-                i += 16;
-                dst += 16;
+            const unsigned plain = store_plain(v, file_escape_mask(v), dst);
+            i += plain;
+            dst += plain;
+            if (plain == 16)
                 continue;
-            }
-            const unsigned at = first_bit(mask);
-            i += at;
-            dst += at;
         }
         const unsigned char b = src[i++];
         const char letter = kFileEscapes.letter[b];
@@ -193,16 +197,12 @@ Unescape unescape_bytes(const char **src, char *dst, std::size_t cap, std::size_
     while (o < cap) {
         if (o + 16 <= cap && block_in_page(s)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + o), v);
             const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, bs)));
-            if (mask == 0) {
-                s += 16;
-                o += 16;
+            const unsigned plain = store_plain(v, mask, dst + o);
+            s += plain;
+            o += plain;
+            if (plain == 16)
                 continue;
-            }
-            const unsigned at = first_bit(mask);
-            s += at;
-            o += at;
         }
         const unsigned char b = *s;
         if (b == 0) {

@@ -2,6 +2,7 @@
 // variable-argument list, in two families: the parameter record, and caller-supplied arrays.
 #include "os/msg/paramfmt.h"
 
+#include "os/core/errors.h"
 #include "os/core/format.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
@@ -496,8 +497,8 @@ extern "C" int32_t __cdecl os_FormatString(const char *format, char *out, string
 {
     if (rec == nullptr)
         return OS_RC_INVALID_ARG;
-    // out holds limit + 1 bytes: a limit past INT_MAX is a negative int gone unsigned.
-    const int32_t rc = format == nullptr || out == nullptr || limit > INT_MAX
+    // out holds limit + 1 bytes: a negative limit leaves no room at all.
+    const int32_t rc = format == nullptr || out == nullptr || osl::negative_size(limit)
                            ? OS_RC_INVALID_ARG
                            : osl::msg::format_record(format, out, rec, limit);
     // The record is spent whatever happened.

@@ -4,11 +4,11 @@
 // runtime calls, which keeps them faster than the runtime's own _mbs functions.
 #include "os/str/mbcs.h"
 
+#include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/str/os_str.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -509,9 +509,8 @@ extern "C" char *__cdecl os_strncpy(char *dst, const char *src, int n, int /*ign
 
 extern "C" char *__cdecl os_strncpyz(char *dst, const char *src, unsigned size) noexcept
 {
-    // A size past INT_MAX is a negative int gone unsigned: dst[size - 1] would land
-    // before dst.
-    if (size == 0 || size > INT_MAX)
+    // A negative size would put dst[size - 1] before dst.
+    if (size == 0 || osl::negative_size(size))
         return dst;
     if (size > 1)
         os_strncpy(dst, src, static_cast<int>(size - 1), 0);
@@ -606,8 +605,8 @@ extern "C" int32_t __cdecl os_replace_str(const char *src, char *dst, const char
 extern "C" void __cdecl os_str_many_to_one(char *dst, unsigned size, const char *const *list,
                                            const char *separator) noexcept
 {
-    // Size 0 has no room even for the terminator; past INT_MAX it is a negative size.
-    if (dst == nullptr || size == 0 || size > INT_MAX)
+    // Size 0 has no room even for the terminator.
+    if (dst == nullptr || size == 0 || osl::negative_size(size))
         return;
     dst[0] = '\0';
     if (list == nullptr)

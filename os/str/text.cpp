@@ -2,11 +2,11 @@
 // line escaping, full-width folding and path separators per OS type.
 #include "os/str/mbcs.h"
 
+#include "os/core/errors.h"
 #include "os/env/os_env.h"
 #include "os/str/os_str.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -130,11 +130,10 @@ extern "C" int32_t __cdecl os_is_vh_identifier(const char *text, int len) noexce
     return OS_RC_SUCCESS;
 }
 
-// A count past INT_MAX is a negative int gone unsigned, not a text that long: the scans
-// find nothing rather than walk on through memory.
+// A negative count is no text: the scans find nothing rather than walk on through memory.
 extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n > INT_MAX)
+    if (p == nullptr || osl::negative_size(n))
         return nullptr;
     for (std::size_t i = 0; i < n; i += len_in_range(p + i, p + n))
         if (!is_space_at(p + i, n - i))
@@ -144,14 +143,14 @@ extern "C" char *__cdecl os_first_non_space(const char *p, unsigned n) noexcept
 
 extern "C" char *__cdecl os_last_non_space(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n == 0 || n > INT_MAX)
+    if (p == nullptr || n == 0 || osl::negative_size(n))
         return nullptr;
     return const_cast<char *>(last_non_space(p, n));
 }
 
 extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n == 0 || n > INT_MAX)
+    if (p == nullptr || n == 0 || osl::negative_size(n))
         return nullptr;
     const char *last = last_non_space(p, n);
     if (last == nullptr)
@@ -162,7 +161,7 @@ extern "C" char *__cdecl os_last_trim_trailing_space(const char *p, unsigned n) 
 
 extern "C" char *__cdecl os_last_char(const char *p, unsigned n) noexcept
 {
-    if (p == nullptr || n == 0 || n > INT_MAX)
+    if (p == nullptr || n == 0 || osl::negative_size(n))
         return nullptr;
     if (!dbcs_on())
         return const_cast<char *>(p + n - 1);
@@ -191,9 +190,8 @@ extern "C" int32_t __cdecl os_mem_mb_to_sb(const char *src, unsigned src_len, ch
 {
     if (out_len != nullptr)
         *out_len = 0;
-    // Sizes past INT_MAX are negative ints gone unsigned; no buffer is that large here.
-    if (src == nullptr || dst == nullptr || out_len == nullptr || src_len > INT_MAX ||
-        dst_size > INT_MAX)
+    if (src == nullptr || dst == nullptr || out_len == nullptr || osl::negative_size(src_len) ||
+        osl::negative_size(dst_size))
         return OS_RC_INVALID_ARG;
     if (!dbcs_on()) {
         const unsigned n = src_len < dst_size ? src_len : dst_size;
