@@ -80,6 +80,19 @@ public:
         return std::fclose(f) == 0;
     }
 
+    // A whole file's bytes, by its multibyte name; "" when it cannot be opened.
+    static std::string read(const std::string &path)
+    {
+        std::string content;
+        if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+            char buf[65536];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+                content.append(buf, n);
+            std::fclose(f);
+        }
+        return content;
+    }
+
     // The same, answering "" when the file system refuses the name.
     std::string try_file(const std::string &name) const
     {
