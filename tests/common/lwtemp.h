@@ -70,14 +70,14 @@ public:
         return p;
     }
 
-    // Writes content to a file anywhere; false when it cannot be created.
+    // Writes content to a file anywhere; false when it cannot be created or written whole.
     static bool write(const std::string &path, const std::string &content = "x")
     {
         std::FILE *f = std::fopen(path.c_str(), "wb");
         if (f == nullptr)
             return false;
-        std::fwrite(content.data(), 1, content.size(), f);
-        return std::fclose(f) == 0;
+        const bool whole = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+        return std::fclose(f) == 0 && whole;
     }
 
     // A whole file's bytes, by its multibyte name; "" when it cannot be opened.

@@ -129,16 +129,6 @@ inline std::string hex(const std::string &s)
     return out;
 }
 
-// Files that targets hand to the readers under test, byte for byte.
-inline bool write_file(const std::string &path, const std::string &bytes)
-{
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 // The input under test, for the crash report of the unhandled-exception filter.
 struct Current {
     const char *target = "";
