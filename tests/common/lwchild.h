@@ -1,5 +1,6 @@
 // Runs a test of this program in a fresh process: for state the layer sets up once per
 // process (initialisation, lazily loaded catalogs), which another test may have set first.
+// Also runs other programs and waits for their exit code.
 #pragma once
 
 #include "os/core/handle.h"
@@ -22,6 +23,25 @@ inline std::string read_back(HANDLE file)
     while (::ReadFile(file, buf, sizeof buf, &got, nullptr) && got != 0)
         text.append(buf, got);
     return text;
+}
+
+// Runs a command line and waits for it: its exit code, or -1 when it cannot be started or
+// does not end within timeout_ms (it is then ended).
+inline DWORD run_and_wait(std::string line, DWORD timeout_ms)
+{
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return static_cast<DWORD>(-1);
+    osl::KernelHandle process{pi.hProcess};
+    osl::KernelHandle thread{pi.hThread};
+    DWORD code = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(process.get(), timeout_ms) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.get(), &code);
+    else
+        ::TerminateProcess(process.get(), 99);
+    return code;
 }
 
 // Runs this program again, filtered to filter, with the environment variable child_var set

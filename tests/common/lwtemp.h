@@ -70,14 +70,27 @@ public:
         return p;
     }
 
-    // Writes content to a file anywhere; false when it cannot be created.
+    // Writes content to a file anywhere; false when it cannot be created or written whole.
     static bool write(const std::string &path, const std::string &content = "x")
     {
         std::FILE *f = std::fopen(path.c_str(), "wb");
         if (f == nullptr)
             return false;
-        std::fwrite(content.data(), 1, content.size(), f);
-        return std::fclose(f) == 0;
+        const bool whole = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+        return std::fclose(f) == 0 && whole;
+    }
+
+    // A whole file's bytes, by its multibyte name; "" when it cannot be opened.
+    static std::string read(const std::string &path)
+    {
+        std::string content;
+        if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+            char buf[65536];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+                content.append(buf, n);
+            std::fclose(f);
+        }
+        return content;
     }
 
     // The same, answering "" when the file system refuses the name.

@@ -26,17 +26,7 @@ inline std::string trail_5c_char()
     }
 }
 
-inline std::string read_file(const std::string &path)
-{
-    std::string content;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            content.append(buf, n);
-        std::fclose(f);
-    }
-    return content;
-}
+inline std::string read_file(const std::string &path) { return lwtest::TempDir::read(path); }
 
 // Every file below root by its relative name, with its contents; directories appear as
 // "name\" with no contents, so empty ones count too.

@@ -1,6 +1,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
+#include "lwchild.h"
 #include "lwtemp.h"
 
 #include <gtest/gtest.h>
@@ -55,15 +56,7 @@ TEST(FreeDiskSpace, RefusesUnusablePaths)
 // Runs a host program from the Wine process (Wine starts Unix executables directly).
 void run_host(const std::string &command)
 {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::string line = command;
-    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return;
-    ::WaitForSingleObject(pi.hProcess, 10000);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    lwtest::run_and_wait(command, 10000);
 }
 
 template <typename Pred>

@@ -13,18 +13,7 @@
 
 namespace {
 
-std::string read_all(const std::string &path)
-{
-    std::string data;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            data.append(buf, n);
-        std::fclose(f);
-    }
-    return data;
-}
+std::string read_all(const std::string &path) { return lwtest::TempDir::read(path); }
 
 bool make_read_only(const std::string &path)
 {

@@ -1,6 +1,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
+#include "lwchild.h"
 #include "lwtemp.h"
 
 #include <gtest/gtest.h>
@@ -94,20 +95,7 @@ TEST(Process, NameFitsOrIsCut)
 // Runs the probe and gives its exit code; -1 when it cannot be run or does not end.
 DWORD run_probe(const std::string &args)
 {
-    std::string line = "\"" + exe_dir() + "\\" + kProbe + "\" " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return static_cast<DWORD>(-1);
-    DWORD code = static_cast<DWORD>(-1);
-    if (::WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
-        ::GetExitCodeProcess(pi.hProcess, &code);
-    else
-        ::TerminateProcess(pi.hProcess, 99);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return code;
+    return lwtest::run_and_wait("\"" + exe_dir() + "\\" + kProbe + "\" " + args, 30000);
 }
 
 // os_exit_process ends the process with the code and runs nothing of the runtime's exit;

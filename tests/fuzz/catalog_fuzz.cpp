@@ -172,7 +172,7 @@ TEST(Fuzz, CatalogFiles)
     fuzz::Rng rng(5);
     const char *const kVersions[] = {nullptr, "", "6.0", "1.0"};
     fuzz::run("catalog", kCatalogs, 600, [&](const std::string &input) {
-        ASSERT_TRUE(fuzz::write_file(path, input));
+        ASSERT_TRUE(lwtest::TempDir::write(path, input));
         const char *version = kVersions[rng.below(4)];
         msg_catalog *cat = reinterpret_cast<msg_catalog *>(1);
         const int32_t rc = os_load_msgs(&cat, path.c_str(), version, 1);

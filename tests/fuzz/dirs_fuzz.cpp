@@ -66,7 +66,7 @@ TEST(Fuzz, StringsFiles)
     const std::set<int32_t> codes{OS_RC_SUCCESS, OS_RC_UNEXPECTED_EOF, OS_RC_NO_MEMORY_ARRAY,
                                   OS_RC_WRONG_STRING_COUNT, OS_RC_CORRUPT_FILE};
     fuzz::run("strings_file", kStringsFiles, 800, [&](const std::string &input) {
-        ASSERT_TRUE(fuzz::write_file(path, input));
+        ASSERT_TRUE(lwtest::TempDir::write(path, input));
         const unsigned flags = rng.pick(std::vector<unsigned>{0, 2, 8, 10});
         char **array = reinterpret_cast<char **>(1);
         int last = 77;
@@ -141,7 +141,7 @@ TEST(Fuzz, ArchiveReader)
         std::error_code ec;
         std::filesystem::remove_all(base / "t", ec);
         std::filesystem::create_directories(target, ec);
-        ASSERT_TRUE(fuzz::write_file(archive, input));
+        ASSERT_TRUE(lwtest::TempDir::write(archive, input));
         const int32_t rc = os_file2dir(archive.c_str(), target.string().c_str());
         // Windows codes of a file that cannot be opened are allowed too.
         ASSERT_TRUE(codes.count(rc) || !os_rc_is_layer_code(rc)) << std::hex << rc;

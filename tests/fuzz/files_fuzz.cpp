@@ -122,7 +122,7 @@ TEST(Fuzz, String2FileTexts)
             ++p;
         }
         ASSERT_EQ(String2File(text, path.c_str()), want_rc);
-        ASSERT_EQ(fuzz::read_file(path), want);
+        ASSERT_EQ(lwtest::TempDir::read(path), want);
         if (want_rc == OS_RC_SUCCESS) {
             char *back = File2String(path.c_str());
             ASSERT_NE(back, nullptr);

@@ -129,29 +129,6 @@ inline std::string hex(const std::string &s)
     return out;
 }
 
-// Files that targets hand to the readers under test, byte for byte.
-inline bool write_file(const std::string &path, const std::string &bytes)
-{
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-inline std::string read_file(const std::string &path)
-{
-    std::string out;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 // The input under test, for the crash report of the unhandled-exception filter.
 struct Current {
     const char *target = "";

@@ -87,10 +87,7 @@ TEST(NullInputMessage, ParameterWithoutListFails)
     lwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string file = dir / "nullargs.msg";
-    std::FILE *f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("M1=value %1 here\nM2=plain\n", f);
-    std::fclose(f);
+    ASSERT_TRUE(lwtest::TempDir::write(file, "M1=value %1 here\nM2=plain\n"));
     msg_catalog *cat = nullptr;
     ASSERT_EQ(os_load_msgs(&cat, file.c_str(), nullptr, 1), OS_RC_SUCCESS);
 

@@ -1,6 +1,7 @@
 // The launch service end to end on the system's service manager, with the real agent.
 #include "service/launch_service.h"
 
+#include "lwchild.h"
 #include "lwservice.h"
 
 #include <gtest/gtest.h>
@@ -379,19 +380,7 @@ TEST_F(LaunchService, ProgramInBinActsOnItsOwnInstallation)
     ASSERT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), nullptr, nullptr, out, 0, 0), 0);
 
     auto lwctl = [&](const char *args) {
-        std::string command = "\"" + tree_->bin() + "\\lwctl.exe\" " + args;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &si, &pi))
-            return DWORD(-1);
-        osl::KernelHandle process{pi.hProcess};
-        osl::KernelHandle thread{pi.hThread};
-        ::WaitForSingleObject(process.get(), 60000);
-        DWORD code = DWORD(-1);
-        ::GetExitCodeProcess(process.get(), &code);
-        return code;
+        return lwtest::run_and_wait("\"" + tree_->bin() + "\\lwctl.exe\" " + args, 60000);
     };
     EXPECT_EQ(lwctl("status"), 0u);
     EXPECT_EQ(lwctl("remove"), 0u);

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "os/core/os_layer.h"
 
 namespace lwctl {
 
@@ -31,6 +32,17 @@ const std::vector<Command> &commands()
          0, cmd_tmpdir},
     };
     return kCommands;
+}
+
+std::string status_text(int32_t rc)
+{
+    char text[2048] = "";
+    os_get_ret_code_string(rc, text, OS_LANG_REQUEST_WANTED);
+    std::string s = text;
+    // System texts end in a line break of their own.
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
 }
 
 } // namespace lwctl

@@ -2,6 +2,8 @@
 // in the table of commands.cpp.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lwctl {
@@ -23,6 +25,9 @@ struct Command {
 };
 
 const std::vector<Command> &commands();
+
+// The layer's text for a status code in the wanted language, without a trailing line break.
+std::string status_text(int32_t rc);
 
 // Account and password commands.
 int cmd_encrypt(int argc, char **argv);

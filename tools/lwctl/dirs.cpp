@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 
 namespace lwctl {
 
@@ -13,14 +12,8 @@ namespace {
 // The layer's text for a status code, for the error line.
 int failed(const char *what, int32_t rc)
 {
-    char text[2048] = "";
-    os_get_ret_code_string(rc, text, OS_LANG_REQUEST_WANTED);
-    // System texts end in a line break of their own.
-    size_t n = std::strlen(text);
-    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n'))
-        text[--n] = '\0';
     std::fprintf(stderr, "lwctl: %s failed (0x%lX): %s\n", what,
-                 static_cast<unsigned long>(static_cast<uint32_t>(rc)), text);
+                 static_cast<unsigned long>(static_cast<uint32_t>(rc)), status_text(rc).c_str());
     return kExitFailed;
 }
 

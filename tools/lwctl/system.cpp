@@ -14,9 +14,7 @@ int cmd_argv(int, char **argv)
     char **vector = nullptr;
     const int32_t rc = os_convert_cmdline_to_argv(argv[0], &count, &vector);
     if (rc != OS_RC_SUCCESS) {
-        char text[2048] = "";
-        os_get_ret_code_string(rc, text, OS_LANG_REQUEST_WANTED);
-        std::fprintf(stderr, "lwctl: %s\n", text);
+        std::fprintf(stderr, "lwctl: %s\n", status_text(rc).c_str());
         return kExitFailed;
     }
     for (unsigned i = 0; i < count; ++i)

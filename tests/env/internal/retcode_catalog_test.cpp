@@ -22,13 +22,7 @@ protected:
         osl::env::retcode_set_catalog(name_.c_str());
     }
     void TearDown() override { osl::env::retcode_set_catalog("yosifs_msg"); }
-    void write(const char *bytes)
-    {
-        std::FILE *f = std::fopen((name_ + ".eng").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(bytes, f);
-        std::fclose(f);
-    }
+    void write(const char *bytes) { ASSERT_TRUE(lwtest::TempDir::write(name_ + ".eng", bytes)); }
     std::string text(int code)
     {
         char buf[512];
