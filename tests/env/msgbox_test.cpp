@@ -68,7 +68,7 @@ TEST(NoPopups, MessagesGoToTheFile)
     EXPECT_EQ(os_messagebox(nullptr, "lost", "caption", MB_OK), OS_RC_CANNOT_OPEN_OUTPUT);
 
     // A file right in a drive root is accepted.
-    const std::string root = "C:\\lw-msgs-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+    const std::string root = "C:\\" + lwtest::free_name("C:", "lw-msgs", ".txt");
     ASSERT_EQ(os_setnopopups(root.c_str()), OS_RC_SUCCESS);
     EXPECT_EQ(os_messagebox(nullptr, "rooted", "caption", MB_OK), OS_RC_SUCCESS);
     EXPECT_EQ(read_text(root), "rooted\n");

@@ -2,6 +2,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "lwchild.h"
+#include "lwtemp.h"
 #include "lwtest.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,9 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     EXPECT_LT(before - since_1970 + 1000u, 2000u) << "within a second of the cut count";
 
     // Unique names count from 0 until initialisation seeds the counter.
-    char tmp[MAX_PATH];
-    ASSERT_NE(::GetTempPathA(MAX_PATH, tmp), 0u);
+    const lwtest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const char *tmp = dir.path().c_str();
     char name[2048];
     ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
     EXPECT_EQ(number_of(name), "0");
