@@ -31,7 +31,8 @@ TEST(NoPopups, RefusedPaths)
     EXPECT_EQ(os_setnopopups(""), OS_RC_BAD_DIR_NAME);
     EXPECT_EQ(os_setnopopups("msgs.txt"), OS_RC_BAD_DIR_NAME) << "no directory part";
     EXPECT_EQ(os_setnopopups(("C:\\" + std::string(2100, 'a')).c_str()), OS_RC_BAD_DIR_NAME);
-    EXPECT_NE(os_setnopopups((file + "\\msgs.txt").c_str()), OS_RC_SUCCESS) << "directory is a file";
+    // os_mkdir's refusal of a file in the way.
+    EXPECT_EQ(os_setnopopups((file + "\\msgs.txt").c_str()), OS_RC_DIR_NOT_WRITABLE);
     // Wine drops the read-only attribute of a directory (seen on Wine 8): the refusal of an
     // unwritable directory shows on Windows only.
     if (::GetFileAttributesA(read_only.c_str()) & FILE_ATTRIBUTE_READONLY) {
