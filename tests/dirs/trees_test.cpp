@@ -219,8 +219,8 @@ TEST_F(Trees, RemoveReadOnlyFilesNeedsForce)
     char cwd_before[MAX_PATH];
     ::GetCurrentDirectoryA(MAX_PATH, cwd_before);
 
-    const int32_t rc = os_remove_minus_r(src_.c_str(), 0, 0);
-    EXPECT_NE(rc, OS_RC_SUCCESS);
+    // os_remove_file's result for the read-only file: DeleteFileA's error.
+    EXPECT_EQ(os_remove_minus_r(src_.c_str(), 0, 0), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(exists(ro));
 
     EXPECT_EQ(os_remove_minus_r(src_.c_str(), 1, 0), OS_RC_SUCCESS);
