@@ -155,28 +155,6 @@ private:
     char *p_;
 };
 
-// A critical section. A spin count makes it spin briefly before it sleeps; it is set through
-// a looked-up SetCriticalSectionSpinCount, so systems without that call still get the lock.
-class CriticalSection {
-public:
-    explicit CriticalSection(DWORD spin = 0) noexcept
-    {
-        ::InitializeCriticalSection(&cs_);
-        using SetSpin = DWORD(WINAPI *)(LPCRITICAL_SECTION, DWORD);
-        if (spin != 0)
-            if (auto set_spin = kernel32_proc<SetSpin>("SetCriticalSectionSpinCount"))
-                set_spin(&cs_, spin);
-    }
-    ~CriticalSection() { ::DeleteCriticalSection(&cs_); }
-    CriticalSection(const CriticalSection &) = delete;
-    CriticalSection &operator=(const CriticalSection &) = delete;
-    void lock() noexcept { ::EnterCriticalSection(&cs_); }
-    void unlock() noexcept { ::LeaveCriticalSection(&cs_); }
-
-private:
-    CRITICAL_SECTION cs_;
-};
-
 // Restores the process's working directory when it goes out of scope, on every path. A
 // directory that could not be read (2048 bytes or longer) is not restored.
 class WorkingDirGuard {

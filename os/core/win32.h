@@ -1,4 +1,5 @@
 // The one place that includes <windows.h>; every internal source includes this instead.
+// _WIN32_WINNT, the oldest Windows the DLL runs on, is a compile definition of the build.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -6,9 +7,6 @@
 #endif
 #ifndef NOMINMAX
 #define NOMINMAX
-#endif
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601
 #endif
 
 #include <windows.h>

@@ -6,7 +6,6 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
-#include "os/env/longpath.h"
 #include "os/env/os_env.h"
 #include "os/files/names.h"
 #include "os/files/os_files.h"
@@ -61,7 +60,7 @@ void trace(const char *label, const char *path) noexcept
 // form does not fit.
 bool long_form(const char *in, char *out, DWORD size) noexcept
 {
-    const DWORD n = osl::env::long_path_name(in, out, size);
+    const DWORD n = ::GetLongPathNameA(in, out, size);
     return n != 0 && n < size;
 }
 

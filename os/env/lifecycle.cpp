@@ -13,9 +13,9 @@
 
 namespace {
 
-// Constructed when the library is loaded and destroyed when it is unloaded; the loader
-// runs both, so DllMain needs no code of its own.
-osl::CriticalSection g_shutdown_lock{4000};
+// Serialises shutdowns. A slim lock needs no construction or deletion, so nothing runs
+// when the library is loaded or unloaded.
+osl::SlimLock g_shutdown_lock;
 
 // Set by the first initialisation and never cleared: the layer is initialised at most once
 // per process, even after a shutdown. The exchange also keeps two racing first calls from
@@ -42,7 +42,7 @@ extern "C" int __cdecl os_init_yos_ifs(const char *module_name) noexcept
 
 extern "C" void __cdecl os_shutdown_yos_ifs(void) noexcept
 {
-    osl::ScopedLock<osl::CriticalSection> hold(g_shutdown_lock);
+    osl::ScopedLock<osl::SlimLock> hold(g_shutdown_lock);
     if (!g_initialised)
         return;
     osl::env::retcode_shutdown();

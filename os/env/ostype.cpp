@@ -52,6 +52,8 @@ char g_current_version[20] = "";
 
 } // namespace
 
+// The rules cover every record the system has ever answered; on the systems the DLL loads on
+// (Vista and later) only the NT records of major version 6 and above occur.
 Detection classify_version(const VersionRecord &v) noexcept
 {
     const bool workstation = v.product_type == VER_NT_WORKSTATION;
@@ -122,14 +124,9 @@ extern "C" unsigned __cdecl os_get_current_os_type(void) noexcept
     OSVERSIONINFOEXA info{};
     info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXA);
     if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA *>(&info))) {
-        // Older systems know only the plain record; its product type then reads as 0.
-        info = OSVERSIONINFOEXA{};
-        info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-        if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA *>(&info))) {
-            g_current_type = 0;         // the next call tries again
-            g_current_version[0] = '\0';
-            return 0;
-        }
+        g_current_type = 0;             // the next call tries again
+        g_current_version[0] = '\0';
+        return 0;
     }
     const Detection d = classify_version({info.dwPlatformId, info.dwMajorVersion,
                                           info.dwMinorVersion, info.wProductType});

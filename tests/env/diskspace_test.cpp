@@ -53,6 +53,22 @@ TEST(FreeDiskSpace, RefusesUnusablePaths)
     EXPECT_EQ(os_get_free_disk_space("K:\\"), -1);
 }
 
+// The module's directory may be spelled with short names: the expected long form comes from
+// the system's own conversion.
+TEST(ModuleLongDir, IsTheSystemsLongForm)
+{
+    char dir[OS_PATH_SIZE];
+    ASSERT_EQ(os_get_my_module_dir_name(nullptr, dir, sizeof dir), 0);
+    char expected[OS_PATH_SIZE];
+    const DWORD n = ::GetLongPathNameA(dir, expected, sizeof expected);
+    ASSERT_GT(n, 0u);
+    ASSERT_LT(n, sizeof expected);
+    char long_form[OS_PATH_SIZE];
+    ASSERT_EQ(os_get_my_module_long_dir_name(nullptr, long_form), 0);
+    EXPECT_EQ(std::string(long_form), std::string(expected));
+    EXPECT_EQ(os_get_my_module_long_dir_name(nullptr, nullptr), -1);
+}
+
 // Runs a host program from the Wine process (Wine starts Unix executables directly).
 void run_host(const std::string &command)
 {
