@@ -7,7 +7,7 @@
 #include "os/dirs/roots.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 #include "os/files/os_files.h"
 #include "os/files/transfer.h"
 

@@ -1,11 +1,10 @@
-// Command lines split into argument vectors, and the small wrappers of the same family:
-// integers to text and sleeping.
-#include "os/env/cmdline.h"
+// Command lines split into argument vectors, and their release: the vector is allocated
+// and freed here alone.
+#include "os/core/win32.h"
 #include "os/env/os_env.h"
 #include "os/files/os_files.h"
-#include "os/str/os_str.h"
-#include "os/core/win32.h"
 #include "os/str/mbcs.h"
+#include "os/str/os_str.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -137,25 +136,23 @@ extern "C" int32_t __cdecl os_convert_cmdline_to_argv(const char *cmdline, unsig
     return rc;
 }
 
-extern "C" char *__cdecl os_itoa(int value, char *buf, int radix) noexcept
+extern "C" void __cdecl os_free_cmdline_argc_argv(int *count, char ***vector) noexcept
 {
-    if (buf == nullptr)
-        return nullptr;
-    // The runtime refuses other radixes through its invalid-parameter handler.
-    if (radix < 2 || radix > 36) {
-        buf[0] = '\0';
-        return buf;
+    if (count == nullptr)
+        return;
+    const int n = *count;
+    *count = 0;
+    if (vector == nullptr || *vector == nullptr)
+        return;
+    for (int i = 0; i < n; ++i) {
+        std::free((*vector)[i]);
+        (*vector)[i] = nullptr;
     }
-    return ::_itoa(value, buf, radix);
+    std::free(*vector);
+    *vector = nullptr;
 }
 
-extern "C" char *__cdecl os_ltoa(long value, char *buf) noexcept
+extern "C" void __cdecl os_free_cmdline_argv(int count, char ***vector) noexcept
 {
-    return buf != nullptr ? ::_ltoa(value, buf, 10) : nullptr;
-}
-
-extern "C" int32_t __cdecl os_sleep(int milliseconds) noexcept
-{
-    ::Sleep(osl::env::sleep_span(milliseconds));
-    return OS_RC_SUCCESS;
+    os_free_cmdline_argc_argv(&count, vector);
 }

@@ -1,5 +1,5 @@
-// Return-code texts and small services: the text of a status code or a system error code,
-// argument-vector release, and wrappers over the runtime's time and random functions.
+// Return-code texts: the text of a status code from the layer's catalog, or of a system
+// error code from the system's message table.
 #include "os/env/retcode.h"
 
 #include "os/core/handle.h"
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace osl::env {
 
@@ -106,70 +105,4 @@ extern "C" void __cdecl os_get_ret_code_string(int code, char *text, int lang) n
         osl::env::layer_text(code, text, lang);
     else
         osl::env::system_text(code, text, lang);
-}
-
-extern "C" void __cdecl os_free_cmdline_argc_argv(int *count, char ***vector) noexcept
-{
-    if (count == nullptr)
-        return;
-    const int n = *count;
-    *count = 0;
-    if (vector == nullptr || *vector == nullptr)
-        return;
-    for (int i = 0; i < n; ++i) {
-        std::free((*vector)[i]);
-        (*vector)[i] = nullptr;
-    }
-    std::free(*vector);
-    *vector = nullptr;
-}
-
-extern "C" void __cdecl os_free_cmdline_argv(int count, char ***vector) noexcept
-{
-    os_free_cmdline_argc_argv(&count, vector);
-}
-
-extern "C" char *__cdecl os_asctime(const struct tm *t) noexcept
-{
-    return std::asctime(t);
-}
-
-extern "C" char *__cdecl os_ctime32(const __time32_t *t) noexcept
-{
-    return _ctime32(t);
-}
-
-extern "C" char *__cdecl os_ctime64(const __time64_t *t) noexcept
-{
-    return _ctime64(t);
-}
-
-extern "C" struct tm *__cdecl os_gmtime32(const __time32_t *t) noexcept
-{
-    return _gmtime32(t);
-}
-
-extern "C" struct tm *__cdecl os_gmtime64(const __time64_t *t) noexcept
-{
-    return _gmtime64(t);
-}
-
-extern "C" struct tm *__cdecl os_localtime32(const __time32_t *t) noexcept
-{
-    return _localtime32(t);
-}
-
-extern "C" struct tm *__cdecl os_localtime64(const __time64_t *t) noexcept
-{
-    return _localtime64(t);
-}
-
-extern "C" void __cdecl os_srand(unsigned seed) noexcept
-{
-    std::srand(seed);
-}
-
-extern "C" int __cdecl os_rand(void) noexcept
-{
-    return std::rand();
 }

@@ -4,7 +4,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 #include "os/files/os_files.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "os/str/mbcs.h"
 
 #include "os/core/win32.h"
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 #include "os/str/os_str.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "os/core/handle.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 #include "os/str/os_str.h"
 
 #include <cstdio>

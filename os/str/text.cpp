@@ -3,7 +3,7 @@
 #include "os/str/mbcs.h"
 
 #include "os/core/errors.h"
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 #include "os/str/os_str.h"
 
 #include <cctype>

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,32 +205,46 @@ TEST_F(CmdLine, AgreesWithCommandLineToArgvW)
     ::FreeLibrary(shell);
 }
 
-// ---- the small wrappers -------------------------------------------------------------------
+// ---- releasing the vector -------------------------------------------------------------
 
-TEST(SmallWrappers, IntegersToText)
+char *heap_text(const char *s)
 {
-    char buf[40];
-    EXPECT_STREQ(os_itoa(-255, buf, 10), "-255");
-    EXPECT_STREQ(os_itoa(255, buf, 16), "ff");
-    EXPECT_STREQ(os_itoa(-1, buf, 2), std::string(32, '1').c_str());
-    EXPECT_STREQ(os_itoa(35, buf, 36), "z");
-    EXPECT_STREQ(os_itoa(5, buf, 1), "");
-    EXPECT_STREQ(os_itoa(5, buf, 37), "");
-    EXPECT_EQ(os_itoa(5, nullptr, 10), nullptr);
-    EXPECT_STREQ(os_ltoa(-2147483647L - 1, buf), "-2147483648");
-    EXPECT_STREQ(os_ltoa(2147483647L, buf), "2147483647");
-    EXPECT_EQ(os_ltoa(1, nullptr), nullptr);
+    char *p = static_cast<char *>(std::malloc(std::strlen(s) + 1));
+    std::strcpy(p, s);
+    return p;
 }
 
-// Timed by the performance counter: GetTickCount moves in ticks and can show 38 ms for a
-// sleep of 50. The sleep itself may end up to a tick early on Windows.
-TEST(SmallWrappers, Sleep)
+TEST(FreeCmdline, FreesEntriesAroundANullOne)
 {
-    const double start = lwtest::counter_ms();
-    EXPECT_EQ(os_sleep(50), OS_RC_SUCCESS);
-    EXPECT_GE(lwtest::counter_ms() - start, 50 - lwtest::timer_tick_ms());
-    EXPECT_EQ(os_sleep(0), OS_RC_SUCCESS);
-    EXPECT_EQ(os_sleep(-5), OS_RC_SUCCESS);   // no wait at all (-1 alone is INFINITE)
+    char **argv = static_cast<char **>(std::calloc(1000, sizeof(char *)));
+    argv[0] = heap_text("prog");
+    argv[2] = heap_text("third");
+    int argc = 3;
+    os_free_cmdline_argc_argv(&argc, &argv);
+    EXPECT_EQ(argc, 0);
+    EXPECT_EQ(argv, nullptr);
+}
+
+TEST(FreeCmdline, AcceptsNullsAtEveryLevel)
+{
+    os_free_cmdline_argc_argv(nullptr, nullptr);
+    int argc = 2;
+    os_free_cmdline_argc_argv(&argc, nullptr);
+    EXPECT_EQ(argc, 0);
+    char **argv = nullptr;
+    argc = 2;
+    os_free_cmdline_argc_argv(&argc, &argv);
+    EXPECT_EQ(argc, 0);
+    os_free_cmdline_argv(5, nullptr);
+}
+
+TEST(FreeCmdline, ByValueCountFreesTheVector)
+{
+    char **argv = static_cast<char **>(std::calloc(1000, sizeof(char *)));
+    argv[0] = heap_text("a");
+    argv[1] = heap_text("b");
+    os_free_cmdline_argv(2, &argv);
+    EXPECT_EQ(argv, nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Command lines and small services: what the wrappers decide before calling the system.
+// The runtime wrappers: what they decide before calling the system.
 #pragma once
 
 #include "os/core/win32.h"

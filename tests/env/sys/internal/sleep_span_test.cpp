@@ -1,4 +1,4 @@
-#include "os/env/cmdline.h"
+#include "os/env/sys/runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // Message boxes: MessageBoxA, or, once a process has named a no-pop-ups file, one line per
-// message in that file.
+// message in that file. The sink needs only the runtime, so the layers below the
+// environment (the trees) report through it; the file is checked and named above it
+// (os_setnopopups).
+#include "os/env/sys/msgbox.h"
+
 #include "os/core/handle.h"
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
-#include "os/env/os_env.h"
-#include "os/files/os_files.h"
+#include "os/env/sys/os_sys.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace osl::env {
 
@@ -43,6 +44,12 @@ bool write_redirected(const char *text, int32_t *rc) noexcept
 
 } // namespace
 
+void redirect_messages(const char *path) noexcept
+{
+    Exclusive lock{g_nopopups_lock};
+    std::snprintf(g_nopopups_path, sizeof g_nopopups_path, "%s", path);
+}
+
 } // namespace osl::env
 
 extern "C" int __cdecl os_messagebox(struct HWND__ *window, const char *text, const char *caption,
@@ -52,26 +59,4 @@ extern "C" int __cdecl os_messagebox(struct HWND__ *window, const char *text, co
     if (osl::env::write_redirected(text, &rc))
         return rc;
     return ::MessageBoxA(window, text, caption, type);
-}
-
-extern "C" int __cdecl os_setnopopups(const char *path) noexcept
-{
-    if (!os_is_valid_dir_name(path) || std::strlen(path) >= OS_PATH_SIZE)
-        return OS_RC_BAD_DIR_NAME;
-    char dir[OS_PATH_SIZE] = "";
-    if (os_get_dir_name(path, dir) == nullptr)
-        return OS_RC_BAD_DIR_NAME;   // no directory to create from
-    // An existing directory is taken as it is: directory creation refuses a drive root,
-    // and a file right in one (C:\msgs.txt) is as good a place as any.
-    if (dir[0] == '\0' || !os_is_dir_exist(dir)) {
-        const int rc = os_mkdir(dir);
-        if (rc != OS_RC_SUCCESS)
-            return rc;
-    }
-    if (!os_is_dir_mode(dir, 2))
-        return OS_RC_DIR_NOT_WRITABLE;
-
-    osl::env::Exclusive lock{osl::env::g_nopopups_lock};
-    std::memcpy(osl::env::g_nopopups_path, path, std::strlen(path) + 1);
-    return OS_RC_SUCCESS;
 }

@@ -1,5 +1,5 @@
 #include "os/core/os_layer.h"
-#include "os/env/ostype.h"
+#include "os/env/sys/ostype.h"
 
 #include <gtest/gtest.h>
 

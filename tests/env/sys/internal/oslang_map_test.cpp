@@ -1,5 +1,5 @@
 #include "os/core/os_layer.h"
-#include "os/env/oslang.h"
+#include "os/env/sys/oslang.h"
 
 #include <gtest/gtest.h>
 

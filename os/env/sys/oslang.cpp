@@ -1,7 +1,8 @@
-#include "os/env/oslang.h"
+// Operating-system language: the system default language as one of the layer's ids.
+#include "os/env/sys/oslang.h"
 
 #include "os/core/win32.h"
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 
 namespace osl::env {
 
