@@ -207,7 +207,7 @@ extern "C" int32_t __cdecl os_split_path(const char *path, char *drive, char *di
         } else {
             const char *rest = path;
             size_t len = 0;
-            if (rest[0] != '\0' && !osl::str::is_lead(static_cast<unsigned char>(rest[0])) && rest[1] == ':')
+            if (rest[0] != '\0' && !osl::str::is_locale_lead(static_cast<unsigned char>(rest[0])) && rest[1] == ':')
                 len = 2;
             parts[0] = Part{rest, len};
             rest += len;

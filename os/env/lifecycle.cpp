@@ -5,7 +5,7 @@
 #include "os/env/timeofday.h"
 #include "os/files/names.h"
 #include "os/files/uniquename.h"
-#include "os/msg/escape.h"
+#include "os/msg/codec/escape.h"
 #include "os/str/os_str.h"
 
 #include <atomic>
@@ -32,7 +32,7 @@ extern "C" int __cdecl os_init_yos_ifs(const char *module_name) noexcept
     if (module_name != nullptr)
         osl::files::set_module_name(module_name);
     os_setlocale(LC_ALL, "");
-    osl::msg::build_lead_byte_table();      // after the locale: it follows the code page
+    osl::msg::build_ansi_lead_table();      // after the locale: it follows the code page
     osl::env::record_time_base();
     osl::env::retcode_startup();
     osl::files::seed_unique_counter();

@@ -10,7 +10,7 @@
 #include "os/dirs/status.h"
 #include "os/files/staging.h"
 #include "os/core/errors.h"
-#include "os/msg/escape.h"
+#include "os/msg/codec/escape.h"
 
 #include <io.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 /*
  * launchwick OS layer, messages and formatting: catalogs, message and parameterized
- * formatting, escaped text.
+ * formatting, strings files; with os/msg/codec/os_codec.h, escaped text.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_MSG_H
@@ -11,6 +11,7 @@
 
 #include "os/core/os_export.h"
 #include "os/core/os_status.h"
+#include "os/msg/codec/os_codec.h"
 
 OS_BEGIN_DECLS
 
@@ -141,18 +142,6 @@ int32_t OS_API os_read_multi_lang_strings_file(char ***array, const char *file, 
 /* Frees every string of *array, the array, and sets *array to null. A null array or
    address is ignored. Returns OS_RC_SUCCESS. */
 int32_t OS_API os_free_strings_array(char ***array) OS_NOTHROW;
-
-/* ==== Escaped text encoding ========================================================== */
-
-/* Printable text of src_len bytes of src into dst (dst_size + 1 bytes): printable characters
-   and double-byte characters as they are, CR, LF and tab as \r \n \t, every other byte as
-   \xNN; stops where the next item would not fit. The backslash itself is not escaped.
-   A negative dst_size or src_len writes nothing. */
-void OS_API os_binary2ascii(const char *src, int src_len, char *dst, int dst_size) OS_NOTHROW;
-
-/* Decodes \n \r \t and \\ of src into dst (dst may be src; the result is never longer). Any
-   other backslash stays; double-byte characters are copied whole on a double-byte system. */
-void OS_API os_ascii2binary(const char *src, char *dst) OS_NOTHROW;
 
 OS_END_DECLS
 

@@ -6,7 +6,7 @@
 #include "os/core/format.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
-#include "os/msg/escape.h"
+#include "os/msg/codec/escape.h"
 #include "os/msg/os_msg.h"
 #include "os/str/os_str.h"
 

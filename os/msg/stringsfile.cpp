@@ -133,7 +133,7 @@ bool read_line_piece(std::FILE *f, char (&line)[kLineSize]) noexcept
     const char *p = line;
     while (p < line + last)
         p += osl::str::char_len(p);
-    if (p == line + last && osl::str::is_lead(static_cast<unsigned char>(*p))) {
+    if (p == line + last && osl::str::is_locale_lead(static_cast<unsigned char>(*p))) {
         std::ungetc(static_cast<unsigned char>(*p), f);
         line[last] = '\0';
     }

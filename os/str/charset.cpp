@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <mbctype.h>
 
-// Exported data (declared extern "C" in os_layer.h); callers read, and may write, it.
+// Exported data (declared in os_str.h); callers read, and may write, it.
 // Zero until os_setlocale runs.
 int xeOsCharsetType = 0;
 // Exported for other programs only: this library never reads or writes it.
@@ -68,13 +68,13 @@ void rebuild_locale_tables() noexcept
         st.fold[b] = static_cast<unsigned char>(std::tolower(b));
         st.space[b] = static_cast<unsigned char>(std::isspace(b));
         st.print[b] = std::isprint(b) ? 1 : 0;
-        st.lead[b] = (multibyte && b != 0 && isleadbyte(b)) ? 1 : 0;
-        st.has_leads = st.has_leads || st.lead[b] != 0;
+        st.locale_lead[b] = (multibyte && b != 0 && isleadbyte(b)) ? 1 : 0;
+        st.has_leads = st.has_leads || st.locale_lead[b] != 0;
         const char one = static_cast<char>(b);
-        st.single[b] = (b != 0 && !st.lead[b] && is_one_char(st.code_page, &one, 1)) ? 1 : 0;
+        st.single[b] = (b != 0 && !st.locale_lead[b] && is_one_char(st.code_page, &one, 1)) ? 1 : 0;
         for (uint32_t &w : st.pair[b])
             w = 0;
-        if (st.lead[b]) {
+        if (st.locale_lead[b]) {
             for (int t = 1; t < 256; ++t) {
                 const char two[2] = {static_cast<char>(b), static_cast<char>(t)};
                 if (is_one_char(st.code_page, two, 2))
@@ -85,7 +85,7 @@ void rebuild_locale_tables() noexcept
     // Single-byte katakana (code page 932): the half-width letters and their symbols.
     for (int b = 0x80; b < 256; ++b) {
         st.kana[b] = 0;
-        if (!st.has_leads || st.lead[b] || !st.single[b])
+        if (!st.has_leads || st.locale_lead[b] || !st.single[b])
             continue;
         const char one = static_cast<char>(b);
         wchar_t wc = 0;
@@ -113,7 +113,7 @@ int mblen(const char *p, long n) noexcept
     if (!g_chars.ready)                 // before os_setlocale: the runtime's C locale
         return std::mblen(p, n < 0 ? MB_LEN_MAX : static_cast<std::size_t>(n));
     const auto b = static_cast<unsigned char>(p[0]);
-    if (g_chars.lead[b]) {
+    if (g_chars.locale_lead[b]) {
         if (n == 1 || p[1] == '\0')
             return -1;
         return is_pair(b, static_cast<unsigned char>(p[1])) ? 2 : -1;
@@ -133,7 +133,7 @@ bool points_to(const char *s, const char *pos, bool want_lead) noexcept
         const auto b = static_cast<unsigned char>(*q);
         if (b == 0)
             return false;
-        if (g_chars.lead[b]) {
+        if (g_chars.locale_lead[b]) {
             if (q == pos)
                 return want_lead;
             ++q;                        // taken as the trail byte, whatever its value
@@ -225,7 +225,7 @@ extern "C" int __cdecl os_canbe_trail_byte(int byte) noexcept
 }
 
 // The system ANSI code page's lead bytes (IsDBCSLeadByte), not the locale's. Besides these
-// two, only the escape decoder's lead-byte table (os/msg/escape.cpp) asks the system.
+// two, only the escape decoder's table (build_ansi_lead_table, os/msg/codec) asks the system.
 extern "C" char *__cdecl os_csinc(const char *p) noexcept
 {
     if (p == nullptr)

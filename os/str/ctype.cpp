@@ -32,7 +32,7 @@ unsigned mb_classes(int c) noexcept
     if (c < 0 || c > 0xFFFF)
         return 0;
     if (c <= 0xFF) {
-        if (c == 0 || g_chars.lead[c] || !g_chars.single[c])
+        if (c == 0 || g_chars.locale_lead[c] || !g_chars.single[c])
             return 0;
         unsigned k = 0;
         const bool kana_letter = g_chars.kana[c] == kKanaLetter;
@@ -46,7 +46,7 @@ unsigned mb_classes(int c) noexcept
     }
     const auto lead = static_cast<unsigned char>(c >> 8);
     const auto trail = static_cast<unsigned char>(c & 0xFF);
-    if (!g_chars.lead[lead] || !is_pair(lead, trail))
+    if (!g_chars.locale_lead[lead] || !is_pair(lead, trail))
         return 0;
     const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
     wchar_t wc = 0;

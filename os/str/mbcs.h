@@ -34,7 +34,7 @@ struct CharState {
     unsigned char fold[256] = {};   // tolower(b) in the locale
     unsigned char space[256] = {};  // isspace(b) in the locale, class bits truncated to a byte
     unsigned char print[256] = {};  // 1 when isprint(b) in the locale
-    unsigned char lead[256] = {};   // 1 when the locale takes b as a lead byte
+    unsigned char locale_lead[256] = {};  // 1 when the locale's code page takes b as a lead byte
     unsigned char single[256] = {}; // 1 when b alone is a character of the locale's code page
     uint32_t pair[256][8] = {};     // bit t of pair[lead]: lead,t is a character of the code page
     unsigned char kana[256] = {};   // single-byte katakana: kKanaLetter or kKanaSymbol
@@ -61,8 +61,10 @@ constexpr int charset_type_for(int os_lang, int dbcs) noexcept
 }
 
 // ---- the two lead-byte facts ------------------------------------------------------------
+// Both follow the locale os_setlocale selected. The escape decoder (os/msg/codec) and
+// os_csinc ask the other question, the system ANSI code page's (IsDBCSLeadByte).
 
-inline bool is_lead(unsigned char b) noexcept { return g_chars.lead[b] != 0; }
+inline bool is_locale_lead(unsigned char b) noexcept { return g_chars.locale_lead[b] != 0; }
 
 inline bool is_pair(unsigned char lead, unsigned char trail) noexcept
 {
@@ -95,7 +97,7 @@ inline std::size_t char_len(const char *p) noexcept
     if (!dbcs_on())
         return 1;
     const auto b = static_cast<unsigned char>(*p);
-    if (g_chars.lead[b] && p[1] != '\0' && is_pair(b, static_cast<unsigned char>(p[1])))
+    if (g_chars.locale_lead[b] && p[1] != '\0' && is_pair(b, static_cast<unsigned char>(p[1])))
         return 2;
     return 1;
 }
@@ -110,7 +112,7 @@ inline std::size_t char_len(const char *p, std::size_t n) noexcept
 // anything but the terminator.
 inline std::size_t mbs_len_raw(const char *p) noexcept
 {
-    return (g_chars.lead[static_cast<unsigned char>(*p)] && p[1] != '\0') ? 2 : 1;
+    return (g_chars.locale_lead[static_cast<unsigned char>(*p)] && p[1] != '\0') ? 2 : 1;
 }
 
 // Bytes of the character at p as the string operations see it; never below 1.
@@ -134,15 +136,9 @@ inline bool is_mbs_char_start(const char *from, const char *pos) noexcept
     const auto *lo = reinterpret_cast<const unsigned char *>(from);
     const auto *q = reinterpret_cast<const unsigned char *>(pos);
     const auto *const p = q;
-    while (q > lo && g_chars.lead[q[-1]])
+    while (q > lo && g_chars.locale_lead[q[-1]])
         --q;
     return ((p - q) & 1) == 0;
-}
-
-// The start of the next character (char_len), stopping on the terminator.
-inline const char *next_char(const char *p) noexcept
-{
-    return *p == '\0' ? p : p + char_len(p);
 }
 
 // Bytes of the longest run of whole characters at the start of s that fits max bytes: a

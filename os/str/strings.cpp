@@ -31,7 +31,7 @@ struct Code {
 inline Code code_at(const Byte *p) noexcept
 {
     const Byte b = *p;
-    if (!g_chars.lead[b])
+    if (!g_chars.locale_lead[b])
         return {b, 1};
     if (p[1] == 0)
         return {0, 1};
@@ -62,7 +62,7 @@ const Byte *mb_strchr(const Byte *s, unsigned code) noexcept
 {
     if (code == 0)      // the terminator, as strchr finds it
         return s + std::strlen(reinterpret_cast<const char *>(s));
-    if (code <= 0xFF && !g_chars.lead[code]) {
+    if (code <= 0xFF && !g_chars.locale_lead[code]) {
         // A single byte: the runtime's byte search finds candidates, and a candidate that
         // is a trail byte is skipped (the byte after it starts a character).
         for (const Byte *from = s;;) {
@@ -90,14 +90,14 @@ const Byte *mb_strrchr(const Byte *p, unsigned code) noexcept
     if (code == 0)
         return p + std::strlen(reinterpret_cast<const char *>(p));
     const Byte *found = nullptr;
-    if (code <= 0xFF && !g_chars.lead[code]) {
+    if (code <= 0xFF && !g_chars.locale_lead[code]) {
         for (;;) {
             const Byte b = *p;
             if (b == code)
                 found = p;
             if (b == 0)
                 return found;
-            p += (g_chars.lead[b] && p[1] != 0) ? 2 : 1;
+            p += (g_chars.locale_lead[b] && p[1] != 0) ? 2 : 1;
         }
     }
     for (;;) {
@@ -140,7 +140,7 @@ const Byte *mb_strstr(const Byte *s, const Byte *sub) noexcept
         if (hit == nullptr)
             return nullptr;
         if (at_start(from, hit))    // a lead byte before the terminator ends the text
-            return (g_chars.lead[*hit] && hit[1] == 0) ? nullptr : hit;
+            return (g_chars.locale_lead[*hit] && hit[1] == 0) ? nullptr : hit;
         from = hit + 1;
     }
 }
@@ -155,7 +155,7 @@ int mb_compare(const Byte *a, const Byte *b, long n, bool fold) noexcept
             return 0;
         const Byte x = *a;
         const Byte y = *b;
-        if (!fold && x == y && !g_chars.lead[x]) {    // the common case: equal single bytes
+        if (!fold && x == y && !g_chars.locale_lead[x]) {    // the common case: equal single bytes
             if (x == 0)
                 return 0;
             ++a;
@@ -237,7 +237,7 @@ std::size_t mb_len_without_lone_lead(const Byte *dst) noexcept
 {
     const Byte *p = dst;
     while (*p != 0) {
-        if (g_chars.lead[*p]) {
+        if (g_chars.locale_lead[*p]) {
             if (p[1] == 0)
                 return static_cast<std::size_t>(p - dst);
             p += 2;
@@ -254,7 +254,7 @@ std::size_t mb_copy_chars(Byte *dst, const Byte *src, std::size_t limit) noexcep
 {
     std::size_t i = 0;
     while (i < limit && src[i] != 0) {
-        if (g_chars.lead[src[i]]) {
+        if (g_chars.locale_lead[src[i]]) {
             if (src[i + 1] == 0 || i + 2 > limit)
                 break;
             dst[i] = src[i];
@@ -439,7 +439,7 @@ extern "C" size_t __cdecl os_get_char_count(const char *s) noexcept
 {
     if (!dbcs_on())
         return std::strlen(s);
-    const unsigned char *lead = g_chars.lead;
+    const unsigned char *lead = g_chars.locale_lead;
     const Byte *p = ub(s);
     size_t count = 0;
     for (;;) {
@@ -471,7 +471,7 @@ extern "C" size_t __cdecl os_get_char_count_in_n_bytes(const char *s, unsigned n
     size_t count = 0;
     size_t i = 0;
     while (i < n && p[i] != 0) {
-        if (g_chars.lead[p[i]]) {
+        if (g_chars.locale_lead[p[i]]) {
             if (i + 1 >= n || p[i + 1] == 0)
                 break;  // cut by the limit or by the terminator: not a character
             i += 2;

@@ -87,7 +87,7 @@ TEST_P(MbsWalk, SearchesAgreeWithWalk)
         const std::vector<bool> start = starts_by_walk(s);
         // The walk ends early at a lead byte before the terminator.
         const bool lone_lead_at_end = osl::str::dbcs_on() && !s.empty()
-            && start[s.size() - 1] && osl::str::is_lead(static_cast<unsigned char>(s.back()));
+            && start[s.size() - 1] && osl::str::is_locale_lead(static_cast<unsigned char>(s.back()));
         for (const char *needle : kNeedles) {
             long expected_first = -1;
             long expected_last = -1;

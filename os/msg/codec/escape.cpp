@@ -1,9 +1,10 @@
 // Escaped text: os_binary2ascii makes arbitrary bytes printable, os_ascii2binary undoes the
-// character escapes of message texts and formats.
-#include "os/msg/escape.h"
+// character escapes of message texts and formats, and the whole-file form carries any bytes
+// through File2String and String2File.
+#include "os/msg/codec/escape.h"
 
 #include "os/core/win32.h"
-#include "os/msg/os_msg.h"
+#include "os/msg/codec/os_codec.h"
 #include "os/str/mbcs.h"
 #include "os/str/os_str.h"
 
@@ -22,23 +23,23 @@ constexpr uint8_t fixed_class(int b)
     return b == 0 ? kClassEnd : b == '\\' ? kClassBackslash : kClassPlain;
 }
 
-struct LeadByteTable {
+struct AnsiLeadTable {
     uint8_t cls[256];
-    constexpr LeadByteTable() : cls{}
+    constexpr AnsiLeadTable() : cls{}
     {
         for (int b = 0; b < 256; ++b)
             cls[b] = fixed_class(b);
     }
 };
 
-LeadByteTable g_table;
+AnsiLeadTable g_table;
 std::atomic<bool> g_table_built{false};
 
 const char kHexDigits[] = "0123456789abcdef";
 
 } // namespace
 
-void build_lead_byte_table() noexcept
+void build_ansi_lead_table() noexcept
 {
     for (int b = 0; b < 256; ++b) {
         uint8_t c = fixed_class(b);
@@ -50,15 +51,10 @@ void build_lead_byte_table() noexcept
     g_table_built.store(true, std::memory_order_release);
 }
 
-uint8_t lead_byte_class(unsigned char b) noexcept
-{
-    return g_table.cls[b];
-}
-
 void decode_escapes(const char *src, char *dst) noexcept
 {
     if (!g_table_built.load(std::memory_order_acquire))
-        build_lead_byte_table();
+        build_ansi_lead_table();
     const bool dbcs = osl::str::charset_type() > 1;
     const unsigned char *s = reinterpret_cast<const unsigned char *>(src);
     char *d = dst;

@@ -1,5 +1,6 @@
-// Escaped text: the lead-byte table behind os_ascii2binary, the decoder itself for the
-// formatting engine, and the whole-file form of File2String and String2File.
+// Escaped text: the decoder behind os_ascii2binary and the formatting engine, with its table
+// of the system ANSI code page's lead bytes, and the whole-file form of File2String and
+// String2File.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +16,11 @@ enum : uint8_t {
     kClassEnd = 3,        // the terminating zero
 };
 
-// Fills the table from the system's current ANSI code page. The layer's initialisation runs
-// it; a decoder that finds it not yet built builds it first, so text decoded before the
+// Fills the decoder's table from the lead bytes of the system's current ANSI code page
+// (IsDBCSLeadByte), not the locale's (osl::str::is_locale_lead). The layer's initialisation
+// runs it; a decoder that finds it not yet built builds it first, so text decoded before the
 // initialisation still keeps its double-byte characters whole.
-void build_lead_byte_table() noexcept;
-
-// The class of byte b in the table as built.
-uint8_t lead_byte_class(unsigned char b) noexcept;
+void build_ansi_lead_table() noexcept;
 
 // Decodes the escapes \n \r \t and \\ of src into dst (which may be src; the result is never
 // longer). Double-byte characters are copied whole when the character-set type is double-byte.
