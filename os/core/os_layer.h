@@ -15,6 +15,7 @@
 #include "os/core/os_export.h"
 #include "os/core/os_status.h"
 #include "os/str/os_str.h"
+#include "os/str/netpath/os_netpath.h"
 #include "os/files/os_files.h"
 #include "os/dirs/os_dirs.h"
 #include "os/env/os_env.h"

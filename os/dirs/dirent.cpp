@@ -4,7 +4,7 @@
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/files/os_files.h"
 #include "os/str/os_str.h"
 

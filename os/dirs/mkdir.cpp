@@ -2,7 +2,7 @@
 
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/env/os_env.h"
 
 #include <direct.h>

@@ -5,7 +5,7 @@
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/env/os_env.h"
 #include "os/files/names.h"
 #include "os/files/os_files.h"

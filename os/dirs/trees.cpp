@@ -3,7 +3,7 @@
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/dirs/roots.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"

@@ -4,7 +4,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/dirent.h"
 #include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 
 #include <sys/stat.h>
 

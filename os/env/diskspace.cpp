@@ -1,6 +1,6 @@
 // Free disk space, and the long form of a module's directory.
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
+#include "os/dirs/paths/os_paths.h"
 #include "os/env/os_env.h"
 #include "os/files/os_files.h"
 

@@ -3,11 +3,11 @@
 #include "os/files/transfer.h"
 
 #include "os/core/handle.h"
-#include "os/dirs/os_dirs.h"
+#include "os/dirs/paths/os_paths.h"
 #include "os/files/os_files.h"
 #include "os/str/os_str.h"
 #include "os/core/win32.h"
-#include "os/dirs/status.h"
+#include "os/dirs/paths/status.h"
 #include "os/files/staging.h"
 #include "os/core/errors.h"
 #include "os/msg/codec/escape.h"

@@ -1,8 +1,8 @@
 #include "os/files/names.h"
 
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/os_paths.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/env/sys/os_sys.h"
 #include "os/files/os_files.h"
 #include "os/str/mbcs.h"

@@ -4,7 +4,7 @@
 #include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 
 #include <cstring>
 

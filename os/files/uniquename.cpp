@@ -3,7 +3,7 @@
 #include "os/core/format.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/env/sys/os_sys.h"
 #include "os/files/os_files.h"
 

@@ -5,7 +5,7 @@
 #include "os/core/format.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
+#include "os/dirs/paths/os_paths.h"
 #include "os/env/languages.h"
 #include "os/env/os_env.h"
 #include "os/files/os_files.h"

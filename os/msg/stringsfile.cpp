@@ -1,5 +1,5 @@
 #include "os/core/handle.h"
-#include "os/dirs/os_dirs.h"
+#include "os/dirs/paths/os_paths.h"
 #include "os/msg/catalog.h"
 #include "os/msg/os_msg.h"
 #include "os/str/mbcs.h"

@@ -1,7 +1,6 @@
 /*
  * launchwick OS layer, strings and characters: character state, multibyte primitives,
- * string operations, character classes, numeric conversions, identifiers and text layout,
- * network paths.
+ * string operations, character classes, numeric conversions, identifiers and text layout.
  * Included through os/core/os_layer.h; the conventions are there.
  */
 #ifndef LAUNCHWICK_OS_STR_H
@@ -282,34 +281,6 @@ int32_t OS_API os_mem_mb_to_sb(const char *src, unsigned src_len, char *dst,
    other; trail bytes are left alone. Null path does nothing. (The name's spelling is part
    of the interface.) */
 void OS_API os_change_slahses_according_to_os_type(char *path, int os_type) OS_NOTHROW;
-
-/* ==== Network path translation ======================================================= */
-
-/* Releases a string of this family and sets *path to null; a null path or *path is ignored. */
-void OS_API os_vhnetpath_free_path(char **path) OS_NOTHROW;
-
-/* 1 when path begins with net_dir (without regard to case, except on UNIX-family systems);
-   0 otherwise and when either is null or empty. */
-int OS_API os_vhnetpath_is_path_on_net_dir(const char *path, const char *net_dir) OS_NOTHROW;
-
-/* *local = a new string holding path as mirrored below a network root ("C:\\d\\f" gives
-   "C\\d\\f", "\\\\srv\\s\\f" gives "\\srv\\s\\f", anything else stays) with the separators of
-   OS type os_type. *local is null on failure. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null or
-   empty path, null local); OS_RC_NO_MEMORY. */
-int32_t OS_API os_vhnetpath_translate_net_path_to_local_path(const char *path, char **local,
-                                                              int os_type) OS_NOTHROW;
-
-/* *net_path = a new string: root joined with the mirrored form of path by one separator,
-   with the separators of os_type. Results as above (null or empty root too). */
-int32_t OS_API os_vhnetpath_create_net_path(const char *path, const char *root, char **net_path,
-                                             int os_type) OS_NOTHROW;
-
-/* *location = a new string naming where the file is: its mirrored copy below root when that
-   exists, else path itself (separators of the running system). OS_RC_SUCCESS;
-   OS_RC_INVALID_ARG; OS_RC_NO_MEMORY; OS_RC_FILE_NOT_FOUND when neither exists. *location is
-   set only on success. */
-int32_t OS_API os_vhnetpath_get_file_remote_location(const char *path, const char *root,
-                                                      char **location) OS_NOTHROW;
 
 OS_END_DECLS
 

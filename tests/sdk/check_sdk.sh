@@ -22,14 +22,14 @@ for f in bin/launchwick.dll bin/lwctl.exe bin/.debug/launchwick.dll.debug \
          CHANGELOG.md README.md; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
-for family in "$src"/os/*/os_*.h; do
+for family in "$src"/os/*/os_*.h "$src"/os/*/*/os_*.h; do
   rel=${family#"$src"/}
   [ -f "$prefix/include/launchwick/$rel" ] || fail "missing public header $rel"
 done
 
 inc=$prefix/include/launchwick
 extra=$(cd "$inc" && find . -name '*.h' | sed 's|^\./||' \
-        | grep -Ev '^os/[a-z]+/os_[a-z]+\.h$|^os/core/lw_version\.h$|^service/(launch_service|vh_exception)\.h$')
+        | grep -Ev '^os/[a-z]+/([a-z]+/)?os_[a-z]+\.h$|^os/core/lw_version\.h$|^service/(launch_service|vh_exception)\.h$')
 [ -z "$extra" ] || fail "private headers shipped: $extra"
 for h in $(cd "$inc" && find . -name '*.h' | sed 's|^\./||'); do
   for dep in $(sed -n 's/^#include "\(.*\)"/\1/p' "$inc/$h"); do

@@ -1,5 +1,5 @@
 #include "os/core/os_layer.h"
-#include "os/dirs/status.h"
+#include "os/dirs/paths/status.h"
 
 #include "lwtest.h"
 

@@ -1,9 +1,9 @@
-#include "os/dirs/status.h"
+#include "os/dirs/paths/status.h"
 
 #include "os/core/errors.h"
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/os_paths.h"
+#include "os/dirs/paths/pathwalk.h"
 
 #include <io.h>
 #include <sys/stat.h>

@@ -1,7 +1,9 @@
+// Network paths: a path mirrored below a network root, and where a file is found.
 #include "os/core/handle.h"
-#include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/os_paths.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/env/sys/os_sys.h"
+#include "os/str/netpath/os_netpath.h"
 #include "os/str/os_str.h"
 
 #include <cstdio>

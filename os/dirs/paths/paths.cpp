@@ -1,7 +1,7 @@
 #include "os/core/errors.h"
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
-#include "os/dirs/pathwalk.h"
+#include "os/dirs/paths/os_paths.h"
+#include "os/dirs/paths/pathwalk.h"
 #include "os/str/mbcs.h"
 #include "os/str/os_str.h"
 
