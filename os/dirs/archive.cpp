@@ -7,8 +7,8 @@
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
 #include "os/dirs/treewalk.h"
-#include "os/files/os_files.h"
-#include "os/files/staging.h"
+#include "os/files/fileops/os_fileops.h"
+#include "os/files/fileops/staging.h"
 #include "os/str/mbcs.h"
 
 #include <sys/stat.h>

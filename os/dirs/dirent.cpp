@@ -5,7 +5,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
-#include "os/files/os_files.h"
+#include "os/files/fileops/os_fileops.h"
 #include "os/str/os_str.h"
 
 #include <io.h>

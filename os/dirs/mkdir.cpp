@@ -3,7 +3,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
-#include "os/env/os_env.h"
+#include "os/env/host/os_host.h"
 
 #include <direct.h>
 #include <io.h>

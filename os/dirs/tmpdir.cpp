@@ -6,9 +6,9 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
-#include "os/env/os_env.h"
-#include "os/files/names.h"
-#include "os/files/os_files.h"
+#include "os/env/host/os_host.h"
+#include "os/files/fileops/names.h"
+#include "os/files/fileops/os_fileops.h"
 #include "os/str/mbcs.h"
 #include "os/str/os_str.h"
 

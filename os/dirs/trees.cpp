@@ -8,8 +8,8 @@
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
 #include "os/env/sys/os_sys.h"
-#include "os/files/os_files.h"
-#include "os/files/transfer.h"
+#include "os/files/fileops/os_fileops.h"
+#include "os/files/fileops/transfer.h"
 
 #include <direct.h>
 #include <sys/stat.h>

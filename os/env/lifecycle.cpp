@@ -3,7 +3,7 @@
 #include "os/env/os_env.h"
 #include "os/env/retcode.h"
 #include "os/env/timeofday.h"
-#include "os/files/names.h"
+#include "os/files/fileops/names.h"
 #include "os/files/uniquename.h"
 #include "os/msg/codec/escape.h"
 #include "os/str/os_str.h"

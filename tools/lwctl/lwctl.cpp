@@ -1,7 +1,7 @@
 // lwctl: a command-line tool over launchwick.dll, used as an installer uses the library.
 #include "commands.h"
 #include "os/core/lw_version.h"
-#include "os/env/languages.h"
+#include "os/env/host/languages.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 // Wanted language: the language the layer's messages are shown in, from the installer's
 // registry setting, else the operating system's language, unless a caller overrides it.
-#include "os/env/wantedlang.h"
+#include "os/env/host/wantedlang.h"
 
 #include "os/core/handle.h"
 #include "os/core/win32.h"
-#include "os/env/languages.h"
-#include "os/env/os_env.h"
+#include "os/env/host/languages.h"
+#include "os/env/host/os_host.h"
 #include "os/str/os_str.h"
 
 #include <atomic>

@@ -1,14 +1,14 @@
 // Operations on single files: name validity, removal, copy and move, modification times,
 // and the transfer of a whole file to and from one escaped text.
-#include "os/files/transfer.h"
+#include "os/files/fileops/transfer.h"
 
 #include "os/core/handle.h"
 #include "os/dirs/paths/os_paths.h"
-#include "os/files/os_files.h"
+#include "os/files/fileops/os_fileops.h"
 #include "os/str/os_str.h"
 #include "os/core/win32.h"
 #include "os/dirs/paths/status.h"
-#include "os/files/staging.h"
+#include "os/files/fileops/staging.h"
 #include "os/core/errors.h"
 #include "os/msg/codec/escape.h"
 

@@ -1,10 +1,10 @@
-#include "os/files/names.h"
+#include "os/files/fileops/names.h"
 
 #include "os/core/win32.h"
 #include "os/dirs/paths/os_paths.h"
 #include "os/dirs/paths/pathwalk.h"
 #include "os/env/sys/os_sys.h"
-#include "os/files/os_files.h"
+#include "os/files/fileops/os_fileops.h"
 #include "os/str/mbcs.h"
 
 #include <cstring>

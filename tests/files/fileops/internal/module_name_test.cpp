@@ -2,7 +2,7 @@
 
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
-#include "os/files/names.h"
+#include "os/files/fileops/names.h"
 
 #include <gtest/gtest.h>
 

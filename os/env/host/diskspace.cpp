@@ -1,8 +1,8 @@
 // Free disk space, and the long form of a module's directory.
 #include "os/core/win32.h"
 #include "os/dirs/paths/os_paths.h"
-#include "os/env/os_env.h"
-#include "os/files/os_files.h"
+#include "os/env/host/os_host.h"
+#include "os/files/fileops/os_fileops.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
-#include "os/env/wantedlang.h"
+#include "os/env/host/wantedlang.h"
 
 #include <gtest/gtest.h>
 

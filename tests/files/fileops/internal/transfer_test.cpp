@@ -1,5 +1,5 @@
 #include "os/core/os_layer.h"
-#include "os/files/transfer.h"
+#include "os/files/fileops/transfer.h"
 
 #include "lwtemp.h"
 

@@ -2,7 +2,7 @@
 // installer's "WantedLanguage" setting and the suffix of its catalog files.
 #pragma once
 
-#include "os/env/os_env.h"
+#include "os/env/sys/os_sys.h"
 
 namespace osl::env {
 

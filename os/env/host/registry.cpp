@@ -1,7 +1,7 @@
 #include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
-#include "os/env/os_env.h"
+#include "os/env/host/os_host.h"
 #include "os/str/mbcs.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // Replacing files in one step: the staged file beside the target and the rename over it.
-#include "os/files/staging.h"
+#include "os/files/fileops/staging.h"
 
 #include "os/core/errors.h"
 #include "os/core/handle.h"
