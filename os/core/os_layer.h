@@ -20,5 +20,6 @@
 #include "os/dirs/os_dirs.h"
 #include "os/env/os_env.h"
 #include "os/msg/os_msg.h"
+#include "os/core/init/os_init.h"
 
 #endif /* LAUNCHWICK_OS_LAYER_H */

@@ -2,7 +2,7 @@
 // and freed here alone.
 #include "os/core/win32.h"
 #include "os/env/os_env.h"
-#include "os/files/os_files.h"
+#include "os/files/fileops/os_fileops.h"
 #include "os/str/mbcs.h"
 #include "os/str/os_str.h"
 

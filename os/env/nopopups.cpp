@@ -3,7 +3,7 @@
 #include "os/dirs/os_dirs.h"
 #include "os/env/os_env.h"
 #include "os/env/sys/msgbox.h"
-#include "os/files/os_files.h"
+#include "os/files/fileops/os_fileops.h"
 
 #include <cstring>
 

@@ -1,7 +1,6 @@
 /*
  * launchwick OS layer, system environment: return-code texts, OS type names, time of day,
- * command lines, where message boxes go, and the layer's initialisation and shutdown; with
- * os/env/host/os_host.h, the wanted language, the registry and disk space, and with
+ * command lines and where message boxes go; with os/env/host/os_host.h, the wanted language, the registry and disk space, and with
  * os/env/sys/os_sys.h, the system below them.
  * Included through os/core/os_layer.h; the conventions are there.
  */
@@ -66,20 +65,6 @@ void OS_API os_set_time_zoon_accordingly(void) OS_NOTHROW;
    file (config\o_agent_attribs.cfg one or two levels above the layer's module directory)
    does not set [General] VmWareTimeSupport to "false". Decided once per process. */
 int OS_API os_vmw_is_supported(void) OS_NOTHROW;
-
-/* ==== Layer initialisation and shutdown ============================================== */
-
-/* Sets up the layer once per process: the module name that the module-directory queries
-   resolve (when module_name is not null: its first 124 characters; else "yosifs32.dll"
-   stays), the locale and character state, the escape decoder's table, the return-code lock,
-   the time base, the calling thread's random sequence and the unique-name counter. Call it
-   early on the main thread. Returns 0 when the layer was initialised before in this process
-   (even if shut down since), doing nothing; OS_RC_SUCCESS after the first initialisation. */
-int OS_API os_init_yos_ifs(const char *module_name) OS_NOTHROW;
-
-/* Deletes the return-code lock and releases the layer's message catalog. Does nothing when
-   the layer is not initialised; the layer cannot be initialised again afterwards. */
-void OS_API os_shutdown_yos_ifs(void) OS_NOTHROW;
 
 /* ==== Command line ================================================================== */
 

@@ -5,7 +5,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/env/os_env.h"
-#include "os/files/os_files.h"
+#include "os/files/fileops/os_fileops.h"
 
 #include <sys/timeb.h>
 

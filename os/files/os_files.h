@@ -7,7 +7,6 @@
 #define LAUNCHWICK_OS_FILES_H
 
 #include <stdint.h>
-#include <time.h>
 
 #include "os/core/os_export.h"
 #include "os/core/os_status.h"

@@ -1,6 +1,7 @@
+// Initialisation and shutdown: the top layer, which sets up the layers below it in one order.
 #include "os/core/handle.h"
+#include "os/core/init/os_init.h"
 #include "os/core/win32.h"
-#include "os/env/os_env.h"
 #include "os/env/retcode.h"
 #include "os/env/timeofday.h"
 #include "os/files/fileops/names.h"
@@ -29,10 +30,16 @@ extern "C" int __cdecl os_init_yos_ifs(const char *module_name) noexcept
 {
     if (g_ever_initialised.exchange(true))
         return 0;
+    // Bottom up, each step ahead of what relies on it. The module name first, so that no
+    // step resolves the default one; it is cut with the character state in force before
+    // the locale is set. Then the locale and the character state, before any walk of text.
+    // The decoder's table asks the system ANSI code page, which the locale does not change.
+    // The time base, the thread's random sequence and the unique-name counter rely on
+    // nothing set here.
     if (module_name != nullptr)
         osl::files::set_module_name(module_name);
     os_setlocale(LC_ALL, "");
-    osl::msg::build_ansi_lead_table();      // after the locale: it follows the code page
+    osl::msg::build_ansi_lead_table();
     osl::env::record_time_base();
     osl::env::retcode_startup();
     osl::files::seed_unique_counter();
