@@ -1,3 +1,5 @@
+// Directory, file and module names: the working directory, the parts of a path, and the
+// layer module's name and directory.
 #include "os/files/fileops/names.h"
 
 #include "os/core/win32.h"
@@ -71,11 +73,6 @@ void set_module_name(const char *name) noexcept
     const size_t n = osl::str::fit_chars(name, kModuleNameMax);
     std::memcpy(g_module_name, name, n);
     std::memset(g_module_name + n, 0, kModuleNameBytes - n);
-}
-
-const char *module_name() noexcept
-{
-    return g_module_name;
 }
 
 } // namespace osl::files

@@ -10,7 +10,4 @@ constexpr const char *kDefaultModuleName = "yosifs32.dll";
 // layer's initialisation calls it once, early, before other threads use the layer.
 void set_module_name(const char *name) noexcept;
 
-// The current module name (the default until set_module_name stores another).
-const char *module_name() noexcept;
-
 } // namespace osl::files
