@@ -1,3 +1,5 @@
+// Service accounts: the domain of a user, an account right granted through the LSA, and the
+// current user and domain.
 #include "service/account.h"
 
 #include "os/core/errors.h"

@@ -1,3 +1,5 @@
+// The agent's identity: every name of the launch service derived from the agent's
+// configuration file.
 #include "service/identity.h"
 
 #include "os/dirs/os_dirs.h"

@@ -1,3 +1,5 @@
+// Installing the launch service: the account checks, the service, the registry record of
+// its account, and the install log.
 #include "service/install.h"
 
 #include "os/env/os_env.h"

@@ -1,3 +1,4 @@
+// Whether the launch service is installed.
 #include "os/core/handle.h"
 #include "os/files/os_files.h"
 #include "service/identity.h"

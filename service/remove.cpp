@@ -1,3 +1,5 @@
+// Removing the launch service: its registry record, the agent's stop signal, and the
+// service, once it has stopped.
 #include "service/remove.h"
 
 #include "os/core/handle.h"

@@ -1,3 +1,4 @@
+// The service-manager calls of the launch service functions, through one table.
 #include "service/scm.h"
 
 namespace svc {

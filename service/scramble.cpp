@@ -1,3 +1,4 @@
+// Password scrambling: the byte operation both ways, and the exported scramblers.
 #include "service/scramble.h"
 
 #include "os/core/errors.h"

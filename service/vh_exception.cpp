@@ -1,3 +1,4 @@
+// CVhBaseException: the exported root of the product's exception types.
 #include "service/vh_exception.h"
 
 // Out of line, so the constructors, destructors, virtual table and type information are

@@ -1,6 +1,8 @@
 /*
  * launchwick: the portable OS layer. The one header a caller includes for every os_ export;
- * each family declares its own in os/<family>/os_<family>.h.
+ * each family declares its own in os/<family>/os_<family>.h, which includes the headers of
+ * its layers below it (os/env/sys/os_sys.h, ...); the layers above their family's, network
+ * paths and initialisation, are included here.
  *
  * Narrow strings are in the process's ANSI code page and may hold double-byte characters.
  * Most functions return a status code of os_status.h; predicates return 1 or 0. Path

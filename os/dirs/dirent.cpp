@@ -1,3 +1,5 @@
+// Directory enumeration: os_opendir and its reads over the runtime's search, and
+// os_is_valuable_dir.
 #include "os/dirs/dirent.h"
 
 #include "os/core/format.h"

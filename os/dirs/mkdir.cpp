@@ -1,3 +1,5 @@
+// Directory creation: os_make_path makes every missing parent and waits until the
+// directory is writable.
 #include "os/dirs/mkdir.h"
 
 #include "os/core/win32.h"

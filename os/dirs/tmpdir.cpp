@@ -1,3 +1,5 @@
+// Temporary and persistent directories: the product home, the cached search for the
+// temporary directory, and the directory that outlives it.
 #include "os/dirs/tmpdir.h"
 
 #include "os/core/errors.h"

@@ -1,3 +1,5 @@
+// Time of day: the performance counter held to the system clock or the VMware host's time,
+// the time since start-up, and the time zone fixed to its current offset.
 #include "os/env/timeofday.h"
 
 #include "os/core/format.h"

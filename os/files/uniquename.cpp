@@ -1,3 +1,5 @@
+// Unique file names: a random part and the process-wide counter, in a directory or in the
+// temporary one.
 #include "os/files/uniquename.h"
 
 #include "os/core/format.h"

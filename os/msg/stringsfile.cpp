@@ -1,3 +1,4 @@
+// Strings files: one string per line into a heap array, in one language or two.
 #include "os/core/handle.h"
 #include "os/dirs/paths/os_paths.h"
 #include "os/msg/catalog.h"

@@ -1,3 +1,5 @@
+// The character state: os_setlocale derives it, and the multibyte primitives and the
+// position tests measure characters by it.
 #include "os/str/mbcs.h"
 
 #include "os/core/win32.h"

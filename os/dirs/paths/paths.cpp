@@ -1,3 +1,5 @@
+// Path names: DOS and Win32 name validation, absolute and UNC tests, full paths, splitting,
+// and drives.
 #include "os/core/errors.h"
 #include "os/core/win32.h"
 #include "os/dirs/paths/os_paths.h"

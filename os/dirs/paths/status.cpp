@@ -1,3 +1,5 @@
+// File and directory status: existence, access modes and the runtime's status query, asked
+// in wide characters.
 #include "os/dirs/paths/status.h"
 
 #include "os/core/errors.h"

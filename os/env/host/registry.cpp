@@ -1,3 +1,4 @@
+// Registry access: values read by key or by full path, values written, keys deleted.
 #include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
