@@ -24,7 +24,7 @@ enum Id {
     kCreateDirectoryA, kSetFileAttributesA, kGetFileAttributesA, kGetFileAttributesExA,
     kFindFirstFileA, kFindFirstFileExA, kFindNextFileA, kGetFullPathNameA, kGetTempFileNameA,
     kSetCurrentDirectoryA, kGetCurrentDirectoryA,
-    kFopen, kFread, kFgets, kFwrite, kFputs, kFputc, kPutc, kFprintf, kVfprintf, kFflush,
+    kFopen, kFread, kFgets, kFseek, kFtell, kFwrite, kFputs, kFputc, kPutc, kFprintf, kVfprintf, kFflush,
     kFclose, kFindFirst32, kFindNext32, kFindFirst64, kFindNext64, kStat32, kStat64,
     kWstat32, kWstat64, kAccess, kMkdir, kRmdir, kUnlink, kRemove, kRename, kChmod,
     kChdrive, kOpen, kRead, kWrite, kClose, kCommit,
@@ -365,6 +365,20 @@ char *__cdecl fake_fgets(char *buf, int n, FILE *f)
     return real<char *(__cdecl *)(char *, int, FILE *)>(kFgets)(buf, n, f);
 }
 
+int __cdecl fake_fseek(FILE *f, long offset, int origin)
+{
+    if (hit(kFseek))
+        return fail_stream(f, -1, kDeviceError);
+    return real<int(__cdecl *)(FILE *, long, int)>(kFseek)(f, offset, origin);
+}
+
+long __cdecl fake_ftell(FILE *f)
+{
+    if (hit(kFtell))
+        return fail_stream(f, -1L, kDeviceError);
+    return real<long(__cdecl *)(FILE *)>(kFtell)(f);
+}
+
 size_t __cdecl fake_fwrite(const void *buf, size_t size, size_t n, FILE *f)
 {
     if (hit(kFwrite))
@@ -631,6 +645,8 @@ const Hook kHooks[kCount] = {
     {"msvcrt.dll", "fopen", as_pointer(&fake_fopen)},
     {"msvcrt.dll", "fread", as_pointer(&fake_fread)},
     {"msvcrt.dll", "fgets", as_pointer(&fake_fgets)},
+    {"msvcrt.dll", "fseek", as_pointer(&fake_fseek)},
+    {"msvcrt.dll", "ftell", as_pointer(&fake_ftell)},
     {"msvcrt.dll", "fwrite", as_pointer(&fake_fwrite)},
     {"msvcrt.dll", "fputs", as_pointer(&fake_fputs)},
     {"msvcrt.dll", "fputc", as_pointer(&fake_fputc)},

@@ -84,6 +84,40 @@ Tree snapshot(const std::string &root)
     return t;
 }
 
+// The names directly in the system's temporary directory, where a temporary file made
+// away from the target would be left behind.
+std::set<std::string> temp_names()
+{
+    char dir[MAX_PATH];
+    std::set<std::string> names;
+    if (::GetTempPathA(sizeof dir, dir) == 0)
+        return names;
+    WIN32_FIND_DATAA fd;
+    const HANDLE h = ::FindFirstFileA((std::string(dir) + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.insert(fd.cFileName);
+    while (::FindNextFileA(h, &fd));
+    ::FindClose(h);
+    return names;
+}
+
+// What a run added to or removed from the temporary directory.
+std::vector<std::string> temp_changes(std::set<std::string> *known)
+{
+    const std::set<std::string> now = temp_names();
+    std::vector<std::string> changes;
+    for (const std::string &n : now)
+        if (known->count(n) == 0)
+            changes.push_back("stray " + n + " left in the temporary directory");
+    for (const std::string &n : *known)
+        if (now.count(n) == 0)
+            changes.push_back(n + " went from the temporary directory");
+    *known = now;
+    return changes;
+}
+
 std::string show(const Tree &t, const std::string &name)
 {
     const auto it = t.find(name);
@@ -533,6 +567,7 @@ TEST_P(Inject, KeepsCallersDataWhateverCallFails)
 
     ASSERT_TRUE(fresh_fixture(op, root));
     const Tree before = snapshot(root);
+    std::set<std::string> in_temp = temp_names();
     int32_t done_rc = 0;
     long calls = 0;
     {
@@ -542,6 +577,8 @@ TEST_P(Inject, KeepsCallersDataWhateverCallFails)
     }
     ::SetCurrentDirectoryA(cwd);
     const Tree done = snapshot(root);
+    for (const std::string &change : temp_changes(&in_temp))
+        ADD_FAILURE() << op.label << " without a fault: " << change;
     ASSERT_GT(calls, 0) << "the seam saw none of the operation's calls";
     ASSERT_TRUE(done_rc == OS_RC_SUCCESS || done_rc == OS_RC_TARGET_EXISTS)
         << "without a fault the operation reports " << rc_text(done_rc);
@@ -567,6 +604,8 @@ TEST_P(Inject, KeepsCallersDataWhateverCallFails)
         if (!fired)
             break;
         std::vector<std::string> what = broken_invariants(op, expected, snapshot(root), rc);
+        for (std::string &change : temp_changes(&in_temp))
+            what.push_back(std::move(change));
         if (what.empty())
             continue;
         what.insert(what.begin(), "returns " + rc_text(rc));
