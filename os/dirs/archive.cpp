@@ -8,6 +8,7 @@
 #include "os/dirs/pathwalk.h"
 #include "os/dirs/treewalk.h"
 #include "os/files/os_files.h"
+#include "os/files/staging.h"
 #include "os/str/mbcs.h"
 
 #include <sys/stat.h>
@@ -33,7 +34,22 @@ constexpr const char *kVersion = "1000";
 // Appends to the archive through one buffer, so the small header fields cost no call each.
 class ArchiveWriter {
 public:
-    explicit ArchiveWriter(HANDLE h) : h_(h), buf_(kChunk) {}
+    ArchiveWriter(HANDLE h, const char *path) : h_(h), path_(path), buf_(kChunk) {}
+
+    // Whether the tree's file at path, named name in its directory, is the archive itself.
+    bool is_own_file(const char *name, const char *path) const noexcept
+    {
+        const char *own = osl::dirs::last_of(path_, '\\');
+        own = own != nullptr ? own + 1 : path_;
+        if (::lstrcmpiA(name, own) != 0)
+            return false;
+        osl::FileHandle f{::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr)};
+        BY_HANDLE_FILE_INFORMATION a, b;
+        return f && ::GetFileInformationByHandle(f.get(), &a) && ::GetFileInformationByHandle(h_, &b)
+               && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber
+               && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    }
 
     bool put(const void *data, std::size_t n) noexcept
     {
@@ -81,12 +97,13 @@ public:
 
 private:
     HANDLE h_;
+    const char *path_;              // the file h_ writes
     std::vector<char> buf_;
     std::size_t used_ = 0;
 };
 
-// Reads the archive through one buffer. Short reads happen only at its end (or on a read
-// error, which the format cannot tell from its end).
+// Reads the archive through one buffer. Short reads happen only at its end or after a read
+// error, which failure() tells apart.
 class ArchiveReader {
 public:
     explicit ArchiveReader(HANDLE h) : h_(h), buf_(kChunk) {}
@@ -116,18 +133,27 @@ public:
     }
     void consume(std::size_t n) noexcept { pos_ += n; }
 
+    // The Windows error of a read that failed; 0 while every read succeeded. A failed read
+    // ends the reading like the end of the archive, and the caller tells them apart here.
+    DWORD failure() const noexcept { return failure_; }
+
 private:
     bool refill() noexcept
     {
         DWORD got = 0;
-        if (!::ReadFile(h_, buf_.data(), static_cast<DWORD>(buf_.size()), &got, nullptr))
+        if (failure_ == 0 && !::ReadFile(h_, buf_.data(), static_cast<DWORD>(buf_.size()), &got, nullptr)) {
+            failure_ = ::GetLastError();
+            if (failure_ == 0)
+                failure_ = ERROR_READ_FAULT;
             got = 0;
+        }
         pos_ = 0;
         len_ = got;
         return got > 0;
     }
 
     HANDLE h_;
+    DWORD failure_ = 0;
     std::vector<char> buf_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
@@ -151,12 +177,14 @@ bool parse_digits(const char *field, std::size_t n, unsigned long *value) noexce
 // first root_len + 1 bytes, even below a root given with a trailing backslash.
 int32_t write_entries(const std::string &current, ArchiveWriter &out, std::size_t root_len)
 {
-    return for_each_child(current, false, [&](const std::string &child, const char *,
+    return for_each_child(current, false, [&](const std::string &child, const char *name_here,
                                               const struct _stat32 *st) {
         if (st == nullptr)
-            return OS_RC_SUCCESS;               // vanished or unreadable: not archived
+            return OS_RC_SUCCESS;               // vanished, or a name the system cannot open
         if ((st->st_mode & _S_IFDIR) != 0)
             return write_entries(child, out, root_len);
+        if (out.is_own_file(name_here, child.c_str()))
+            return OS_RC_SUCCESS;               // the archive being written, inside the tree
         const std::string name = child.substr(root_len + 1);
         if (name.empty() || name.size() > kMaxName)
             return OS_RC_VALUE_TOO_LONG;        // the reader would stop at it
@@ -213,14 +241,11 @@ bool read_entry(ArchiveReader &in, char separator, std::string *name, unsigned l
     return true;
 }
 
-// Writes size bytes of the entry's contents to path; an entry cut short by the end of the
-// archive is completed with zero bytes (*cut tells so, and the reading ends after it).
-int32_t extract(ArchiveReader &in, const std::string &path, unsigned long size, bool *cut)
+// Writes size bytes of the entry's contents to the open file; an entry cut short by the
+// end of the archive is completed with zero bytes (*cut tells so, and the reading ends
+// after it).
+int32_t copy_contents(ArchiveReader &in, HANDLE file, unsigned long size, bool *cut)
 {
-    osl::FileHandle file{::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file)
-        return osl::last_win32();
     static const char kZeros[4096] = {};
     while (size > 0) {
         const char *data = kZeros;
@@ -228,6 +253,8 @@ int32_t extract(ArchiveReader &in, const std::string &path, unsigned long size, 
         if (!*cut) {
             const auto avail = in.peek();
             if (avail.second == 0) {
+                if (in.failure() != 0)
+                    return static_cast<int32_t>(in.failure());
                 *cut = true;
                 continue;
             }
@@ -236,11 +263,65 @@ int32_t extract(ArchiveReader &in, const std::string &path, unsigned long size, 
             in.consume(n);
         }
         DWORD done = 0;
-        if (!::WriteFile(file.get(), data, static_cast<DWORD>(n), &done, nullptr) || done != n)
+        if (!::WriteFile(file, data, static_cast<DWORD>(n), &done, nullptr) || done != n)
             return OS_RC_DISK_FULL;
         size -= static_cast<unsigned long>(n);
     }
     return OS_RC_SUCCESS;
+}
+
+// Writes the entry to path and closes it, OS_RC_DISK_FULL when the close fails (the last
+// data may have been lost with it).
+int32_t write_entry_file(ArchiveReader &in, osl::FileHandle file, unsigned long size, bool *cut)
+{
+    const int32_t rc = copy_contents(in, file.get(), size, cut);
+    if (rc != OS_RC_SUCCESS)
+        return rc;
+    return ::CloseHandle(file.release()) ? OS_RC_SUCCESS : OS_RC_DISK_FULL;
+}
+
+// Writes an entry to path. A new file is written where it stands (one this call made and
+// could not complete goes again); a file already there is replaced in one step by a
+// complete one made beside it, so it keeps its old contents on any failure and a hard link
+// is replaced as a name.
+int32_t extract(ArchiveReader &in, const std::string &path, unsigned long size, bool *cut)
+{
+    osl::FileHandle file{::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file) {
+        const int32_t rc = write_entry_file(in, std::move(file), size, cut);
+        if (rc != OS_RC_SUCCESS)
+            ::DeleteFileA(path.c_str());
+        return rc;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return osl::last_win32();
+    osl::files::StagedFile staged;
+    const int32_t made = staged.create(path.c_str());
+    if (made != OS_RC_SUCCESS)
+        return made;
+    osl::FileHandle temp{::CreateFileA(staged.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!temp)
+        return osl::last_win32();
+    const int32_t rc = write_entry_file(in, std::move(temp), size, cut);
+    if (rc != OS_RC_SUCCESS)
+        return rc;
+    // The old file's attributes do not stop its replacement: the archive names what it holds.
+    return staged.commit(true);
+}
+
+// The header and every entry of dir, flushed: OS_RC_SUCCESS only when all is written.
+int32_t write_archive(const char *dir, std::size_t dir_len, ArchiveWriter &&out)
+{
+    char length[8];
+    std::snprintf(length, sizeof length, "%04u", static_cast<unsigned>(dir_len));
+    if (!out.put(kVersion, 4) || !out.put(length, 4) || !out.put(dir, dir_len) || !out.put("\\", 1))
+        return OS_RC_DISK_FULL;
+    const int32_t rc = write_entries(dir, out, dir_len);
+    if (!out.flush())
+        return rc == OS_RC_SUCCESS ? OS_RC_DISK_FULL : rc;
+    return rc;
 }
 
 int32_t dir2file(const char *dir, const char *archive)
@@ -252,21 +333,40 @@ int32_t dir2file(const char *dir, const char *archive)
     const std::size_t dir_len = std::strlen(dir);
     if (dir_len >= kPathBytes)
         return OS_RC_PATH_TOO_LONG;
-    // Replaced, not overwritten in place: the tail of a longer old archive would be read
-    // as more entries.
-    osl::FileHandle file{::CreateFileA(archive, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    // Written beside an existing archive and renamed over it when complete: the old one
+    // stays whole on any failure, and no tail of a longer old archive is read as more
+    // entries. A read-only archive refuses, as its opening for writing would.
+    const bool replacing = os_is_file_exist(archive) != 0;
+    if (replacing && (::GetFileAttributesA(archive) & FILE_ATTRIBUTE_READONLY) != 0)
+        return ERROR_ACCESS_DENIED;
+    osl::files::StagedFile staged;
+    if (replacing) {
+        const int32_t made = staged.create(archive);
+        if (made != OS_RC_SUCCESS)
+            return made;
+    }
+    const char *written = replacing ? staged.path() : archive;
+    osl::FileHandle file{::CreateFileA(written, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       replacing ? TRUNCATE_EXISTING : CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file)
         return osl::last_win32();
-    ArchiveWriter out(file.get());
-    char length[8];
-    std::snprintf(length, sizeof length, "%04u", static_cast<unsigned>(dir_len));
-    if (!out.put(kVersion, 4) || !out.put(length, 4) || !out.put(dir, dir_len) || !out.put("\\", 1))
-        return OS_RC_DISK_FULL;
-    const int32_t rc = write_entries(dir, out, dir_len);
-    if (!out.flush())
-        return rc == OS_RC_SUCCESS ? OS_RC_DISK_FULL : rc;
-    return rc;
+    int32_t rc = write_archive(dir, dir_len, ArchiveWriter(file.get(), written));
+    if (rc == OS_RC_SUCCESS && !::CloseHandle(file.release()))
+        rc = OS_RC_DISK_FULL;
+    if (rc != OS_RC_SUCCESS) {
+        file.reset();
+        if (!replacing && os_is_file_exist(archive))
+            ::DeleteFileA(archive);         // made by this call, and incomplete
+        return rc;
+    }
+    return replacing ? staged.commit(false) : OS_RC_SUCCESS;
+}
+
+// The result of a header cut short: the archive's end, or the read that failed.
+int32_t cut_short(const ArchiveReader &in) noexcept
+{
+    return in.failure() != 0 ? static_cast<int32_t>(in.failure()) : OS_RC_UNEXPECTED_EOF;
 }
 
 int32_t file2dir(const char *archive, const char *dir)
@@ -284,17 +384,17 @@ int32_t file2dir(const char *archive, const char *dir)
     char field[8];
     unsigned long path_len = 0;
     if (in.get(field, 4) != 4 || in.get(field, 4) != 4 || !parse_digits(field, 4, &path_len))
-        return OS_RC_UNEXPECTED_EOF;
+        return cut_short(in);
     char skip[256];
     for (unsigned long left = path_len; left > 0;) {
         const std::size_t n = std::min<std::size_t>(left, sizeof skip);
         if (in.get(skip, n) != n)
-            return OS_RC_UNEXPECTED_EOF;
+            return cut_short(in);
         left -= static_cast<unsigned long>(n);
     }
     char separator = 0;
     if (in.get(&separator, 1) != 1)
-        return OS_RC_UNEXPECTED_EOF;
+        return cut_short(in);
 
     std::string name;
     std::string made_dir;
@@ -328,11 +428,14 @@ int32_t file2dir(const char *archive, const char *dir)
         if (written != OS_RC_SUCCESS)
             return written;
     }
+    if (in.failure() != 0)
+        return static_cast<int32_t>(in.failure());  // not the end: the archive could not be read
     return rc;
 }
 
 // A reserved device name as a component: the part before the first dot, trailing spaces
-// dropped, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..COM9 or LPT1..LPT9 in any case.
+// dropped, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..COM9 or LPT1..LPT9 in any case, the
+// superscripts 1 to 3 included.
 bool is_device_name(const wchar_t *c, std::size_t n) noexcept
 {
     std::size_t base = 0;
@@ -349,8 +452,11 @@ bool is_device_name(const wchar_t *c, std::size_t n) noexcept
     for (const wchar_t *k : kNames)
         if (std::wcscmp(up, k) == 0)
             return true;
+    // The superscript digits one to three name the same ports to the system.
+    const wchar_t digit = up[3];
     return base == 4 && (std::wcsncmp(up, L"COM", 3) == 0 || std::wcsncmp(up, L"LPT", 3) == 0)
-           && up[3] >= L'1' && up[3] <= L'9';
+           && ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2'
+               || digit == L'\u00B3');
 }
 
 } // namespace

@@ -20,6 +20,8 @@ struct os_dir {
     struct _finddata32_t find {};   // the search's current entry
     osl::RuntimeFind search;        // open from the first read until the end or a rewind
     char name[256] = "";            // the entry last handed out
+    DWORD failure = 0;              // why the listing stopped short of its end; 0 if it did not
+    bool passed_over = false;       // an entry's name did not fit the name buffer
 
     ~os_dir() { os_strdup_free(path); }
 };
@@ -35,23 +37,38 @@ bool search_pattern(const char *dir, char (&pattern)[OS_PATH_SIZE]) noexcept
     return osl::format_to(pattern, "%s%s*.*", dir, sep);
 }
 
-// Moves the search one entry on. False at the end, and when a new search cannot start
-// (both are the end of the entries for the reader).
+// Moves the search one entry on. False at the end, and when the search fails: the reader sees
+// both as the end, and failure records which it was. Only "no more files" (and, for a new
+// search, "nothing matched", as in an empty drive root) is the end: a listing that breaks
+// off midway must not pass for a complete one.
 bool advance(os_dir *d) noexcept
 {
     if (d->restart) {
         d->restart = 0;
+        d->failure = 0;
+        d->passed_over = false;
         d->search.reset();          // a search left open by os_rewinddir
         char pattern[OS_PATH_SIZE];
-        if (!search_pattern(d->path, pattern))
+        if (!search_pattern(d->path, pattern)) {
+            d->failure = ERROR_FILENAME_EXCED_RANGE;
             return false;
+        }
         d->search.reset(::_findfirst32(pattern, &d->find));
-        return static_cast<bool>(d->search);
+        if (!d->search) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+                d->failure = error != 0 ? error : ERROR_READ_FAULT;
+            return false;
+        }
+        return true;
     }
     if (!d->search)
         return false;               // past the end: nothing more until a rewind
     if (::_findnext32(d->search.get(), &d->find) != 0) {
-        d->search.reset();          // no more files: the search is done
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_NO_MORE_FILES)
+            d->failure = error != 0 ? error : ERROR_READ_FAULT;
+        d->search.reset();          // done, either way
         return false;
     }
     return true;
@@ -63,13 +80,22 @@ char *read_entry(os_dir *d) noexcept
 {
     if (d == nullptr)
         return nullptr;
-    while (advance(d))
+    while (advance(d)) {
         if (osl::dirs::take_entry_name(d->find.name, d->name, sizeof d->name))
             return d->name;
+        d->passed_over = true;
+    }
     return nullptr;
 }
 
 } // namespace
+
+uint32_t osl::dirs::listing_failure(const os_dir *d) noexcept
+{
+    if (d->failure != 0)
+        return d->failure;
+    return d->passed_over ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
 
 bool osl::dirs::take_entry_name(const char *found, char *name, std::size_t size) noexcept
 {
@@ -118,8 +144,10 @@ extern "C" int __cdecl os_readdir_ex(os_dir *handle, char *entry, char **result)
     if (read_entry(handle) != nullptr) {
         std::memcpy(entry, handle->name, sizeof handle->name);
         *result = entry;
+        return 0;
     }
-    return 0;
+    // The end of the entries is 0; a search that broke off says why.
+    return handle != nullptr ? static_cast<int>(handle->failure) : 0;
 }
 
 extern "C" os_dir *__cdecl os_rewinddir(os_dir *handle) noexcept

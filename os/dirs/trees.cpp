@@ -4,6 +4,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
+#include "os/dirs/roots.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
 #include "os/env/os_env.h"
@@ -54,10 +55,17 @@ int32_t remove_empty_dir(const std::string &path, bool force)
     return error;
 }
 
+// A junction or a symbolic link: a reparse point whose tag marks it as a name surrogate.
+// Other reparse points (cloud placeholders, deduplicated files) hold their own contents.
 bool is_link(const std::string &path) noexcept
 {
     const DWORD attrs = ::GetFileAttributesA(path.c_str());
-    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return false;
+    // The search reports the tag of the entry itself, never of what it points to.
+    WIN32_FIND_DATAA data;
+    const osl::FindHandle found{::FindFirstFileA(path.c_str(), &data)};
+    return !found || IsReparseTagNameSurrogate(data.dwReserved0);
 }
 
 // Removes path and all it holds. The caller has put the working directory outside the tree
@@ -94,10 +102,11 @@ int32_t copy_tree(const std::string &source, const std::string &target, bool top
         const std::string to = child_path(target, name, true);
         if ((st->st_mode & _S_IFDIR) != 0)
             return copy_tree(child, to, false);
-        // The source was just seen, and a new tree has no target yet: the plain copy is
-        // what os_copy_file would end in. Any failure (a read-only or directory target of
-        // a merge) takes the whole way, so the result is os_copy_file's.
-        if (::CopyFileA(child.c_str(), to.c_str(), FALSE))
+        // A new tree has no target yet: the plain copy is what os_copy_file would end in.
+        // It never opens an existing file, so a merge's target files (read-only ones, hard
+        // links to files outside the tree) take os_copy_file's whole way and are replaced
+        // as names.
+        if (::CopyFileA(child.c_str(), to.c_str(), TRUE))
             return OS_RC_SUCCESS;
         return os_copy_file(child.c_str(), to.c_str(), 1);
     });
@@ -119,25 +128,6 @@ bool target_inside_source(const char *source, const char *target)
     return !s.empty() && !t.empty() && path_inside(t.c_str(), s.c_str()) == 1;
 }
 
-// A drive root ("C:\") or a share root ("\\server\share", also "\\?\C:\").
-bool is_root(const std::string &full)
-{
-    if (!os_is_unc_path(full.c_str())) {
-        std::string trimmed{full};
-        strip_trailing_separators(&trimmed[0]);
-        return std::strlen(trimmed.c_str()) < 4;
-    }
-    int components = 0;
-    bool in_component = false;
-    for (const char *p = full.c_str() + 2; *p != '\0'; p += osl::str::char_len(p)) {
-        const bool sep = *p == '\\' || *p == '/';
-        if (!sep && !in_component)
-            ++components;
-        in_component = !sep;
-    }
-    return components <= 2;
-}
-
 int32_t remove_minus_r(const char *path, int force)
 {
     if (path == nullptr)
@@ -146,11 +136,12 @@ int32_t remove_minus_r(const char *path, int force)
         return os_remove_file(path, force);
     if (!os_is_dir_exist(path))
         return OS_RC_NOT_EXIST;
-    // Resolved even when already absolute: "C:\x\.." is the root, whatever its length.
+    // A drive name ("C:", "C:.") is absolute and too short, never the working directory it
+    // would resolve to; every other spelling of a root is refused once resolved.
     std::string full = full_path(path);
     if (full.empty())
         return OS_RC_INVALID_ARG;
-    if (is_root(full))
+    if (names_root(path))
         return OS_RC_PATH_TOO_SHORT;
     // Without its trailing separator: its parent is then the directory above it, not the
     // directory itself, which cannot go while it is the working directory.
@@ -197,6 +188,9 @@ int32_t move_dir(const char *source, const char *target, int ignored)
     const int32_t rc = osl::files::check_transfer_paths(source, target);
     if (rc != OS_RC_SUCCESS)
         return rc;
+    // A root is never moved away, in any spelling: across drives it would be removed.
+    if (names_root(source))
+        return OS_RC_PATH_TOO_SHORT;
     if (source[0] == target[0]) {
         if (::MoveFileA(source, target))
             return OS_RC_SUCCESS;
@@ -217,8 +211,7 @@ int32_t rename_remove_dir(const char *path, int force)
     if (path == nullptr)
         return OS_RC_INVALID_ARG;
     // A root cannot be renamed, and must not be tried: refused as the removal would be.
-    const std::string full = full_path(path);
-    if (!full.empty() && os_is_dir_exist(path) && is_root(full))
+    if (os_is_dir_exist(path) && names_root(path))
         return OS_RC_PATH_TOO_SHORT;
     std::string candidate{path};
     for (int i = 0; i < 1000 && os_is_dir_exist(candidate.c_str()); ++i)

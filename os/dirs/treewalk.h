@@ -2,6 +2,7 @@
 #pragma once
 
 #include "os/core/win32.h"
+#include "os/dirs/dirent.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/pathwalk.h"
 
@@ -42,10 +43,20 @@ inline int32_t make_child_dir(const char *dir) noexcept
     return os_make_path(dir);
 }
 
+// Whether a failed status query means the entry is not there to be read (it vanished, or
+// the system cannot open its name, as for a dangling link or a name ending in a dot),
+// rather than that the query itself failed.
+inline bool status_says_missing(DWORD error) noexcept
+{
+    return error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+           || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
+}
+
 // Calls fn(child, name, status) for every entry of dir but "." and "..", in the system's
-// order; status is null when the entry's status cannot be read. Stops at the first result of fn other
-// than OS_RC_SUCCESS and returns it; os_opendir's code when dir cannot be opened.
-// Throws std::bad_alloc.
+// order; status is null when the entry is listed but not there to be read. Stops at the
+// first result of fn other than OS_RC_SUCCESS and returns it; os_opendir's code when dir
+// cannot be opened; the Windows error when a status query or the listing itself fails, so
+// that a walk cut short never passes for a complete one. Throws std::bad_alloc.
 template <typename Fn>
 int32_t for_each_child(const std::string &dir, bool join_once, Fn &&fn)
 {
@@ -58,10 +69,19 @@ int32_t for_each_child(const std::string &dir, bool join_once, Fn &&fn)
             continue;
         const std::string child = child_path(dir, name, join_once);
         struct _stat32 st;
-        const int32_t rc = fn(child, name, os_stat(child.c_str(), &st) == 0 ? &st : nullptr);
+        const struct _stat32 *status = &st;
+        if (os_stat(child.c_str(), &st) != 0) {
+            const DWORD why = ::GetLastError();
+            if (!status_says_missing(why))
+                return static_cast<int32_t>(why);
+            status = nullptr;
+        }
+        const int32_t rc = fn(child, name, status);
         if (rc != OS_RC_SUCCESS)
             return rc;
     }
+    if (const uint32_t failure = listing_failure(d.get()))
+        return static_cast<int32_t>(failure);
     return OS_RC_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
 // Command lines split into argument vectors, and the small wrappers of the same family:
 // integers to text and sleeping.
+#include "os/env/cmdline.h"
 #include "os/env/os_env.h"
 #include "os/files/os_files.h"
 #include "os/str/os_str.h"
@@ -155,7 +156,6 @@ extern "C" char *__cdecl os_ltoa(long value, char *buf) noexcept
 
 extern "C" int32_t __cdecl os_sleep(int milliseconds) noexcept
 {
-    // A negative time would become INFINITE and never return.
-    ::Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+    ::Sleep(osl::env::sleep_span(milliseconds));
     return OS_RC_SUCCESS;
 }

@@ -242,7 +242,8 @@ char *OS_API os_itoa(int value, char *buf, int radix) OS_NOTHROW;
    null buf. */
 char *OS_API os_ltoa(long value, char *buf) OS_NOTHROW;
 
-/* Sleeps milliseconds (a negative time as 0) and returns OS_RC_SUCCESS. */
+/* Sleeps milliseconds and returns OS_RC_SUCCESS: -1 (INFINITE) waits forever, any other
+   negative time as 0. */
 int32_t OS_API os_sleep(int milliseconds) OS_NOTHROW;
 
 /* ==== Message boxes ================================================================== */

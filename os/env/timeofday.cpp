@@ -266,14 +266,16 @@ double coarse_clock() noexcept
 extern "C" double __cdecl os_double_gettimeofday(void) noexcept
 {
     osl::env::TimeState &s = osl::env::time_state();
-    if (s.switch_consulted == 0) {
-        s.switch_consulted = 1;
-        if (osl::env::tick_count_only_switch()) {
-            s.coarse_only = 1;
+    if (__atomic_load_n(&s.switch_consulted, __ATOMIC_ACQUIRE) == 0) {
+        // The answer is stored before the flag that says it is there: a thread that sees
+        // the flag must never read the answer's old value.
+        const int32_t coarse = osl::env::tick_count_only_switch() ? 1 : 0;
+        __atomic_store_n(&s.coarse_only, coarse, __ATOMIC_RELAXED);
+        __atomic_store_n(&s.switch_consulted, 1, __ATOMIC_RELEASE);
+        if (coarse != 0)
             return osl::env::coarse_clock();
-        }
     }
-    if (s.coarse_only != 0)
+    if (__atomic_load_n(&s.coarse_only, __ATOMIC_RELAXED) != 0)
         return osl::env::coarse_clock();
     if (s.frequency == 0.0)
         return osl::env::coarse_floor(osl::env::coarse_clock());

@@ -8,6 +8,8 @@
 #include "os/str/os_str.h"
 #include "os/core/win32.h"
 #include "os/dirs/status.h"
+#include "os/files/staging.h"
+#include "os/core/errors.h"
 #include "os/msg/escape.h"
 
 #include <io.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -24,21 +27,62 @@ bool exists_as_file_or_dir(const char *name) noexcept
     return os_is_dir_exist(name) || os_is_file_exist(name);
 }
 
-// Whether two names reach one file (other case, short name, "."), asked of the file system:
-// removing such a target before an overwriting copy or move would remove the source.
-bool same_file(const char *a, const char *b) noexcept
+// How two names relate: another file, the same name spelled otherwise (other case, short
+// name, "."), or another hard link of the same file. Removing or replacing the same name
+// before an overwriting copy or move would lose the source; a second link is a name of its
+// own, replaced like any other file.
+enum class Kinship { kOther, kSameName, kOtherLink };
+
+// The name the system resolved an open handle to (links and short names followed), for
+// telling two links of one file apart; empty when it cannot say.
+std::wstring final_name(HANDLE h)
+{
+    wchar_t buf[OS_PATH_SIZE];
+    const DWORD n = ::GetFinalPathNameByHandleW(h, buf, OS_PATH_SIZE, FILE_NAME_NORMALIZED);
+    return n != 0 && n < OS_PATH_SIZE ? std::wstring(buf, n) : std::wstring{};
+}
+
+Kinship kinship(const char *a, const char *b)
 {
     BY_HANDLE_FILE_INFORMATION info[2];
-    const char *names[2] = {a, b};
+    std::wstring names[2];
+    const char *paths[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
-        osl::FileHandle h{::CreateFileA(names[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        osl::FileHandle h{::CreateFileA(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
         if (!h || !::GetFileInformationByHandle(h.get(), &info[i]))
-            return false;
+            return Kinship::kOther;
+        if (info[0].nNumberOfLinks > 1)
+            names[i] = final_name(h.get());
     }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber
-        && info[0].nFileIndexHigh == info[1].nFileIndexHigh
-        && info[0].nFileIndexLow == info[1].nFileIndexLow;
+    if (info[0].dwVolumeSerialNumber != info[1].dwVolumeSerialNumber
+        || info[0].nFileIndexHigh != info[1].nFileIndexHigh
+        || info[0].nFileIndexLow != info[1].nFileIndexLow)
+        return Kinship::kOther;
+    if (info[0].nNumberOfLinks <= 1)
+        return Kinship::kSameName;
+    // Several links: the same name only when the system resolves both to one path. When it
+    // cannot say, the name is kept: taking a link for the source refuses a copy, while taking
+    // the source for a link would remove it.
+    if (names[0].empty() || names[1].empty())
+        return Kinship::kSameName;
+    return ::CompareStringOrdinal(names[0].c_str(), static_cast<int>(names[0].size()), names[1].c_str(),
+                                  static_cast<int>(names[1].size()), TRUE) == CSTR_EQUAL
+               ? Kinship::kSameName
+               : Kinship::kOtherLink;
+}
+
+// Copies source over the existing file target in one step: the copy is made beside the
+// target and renamed over it, so a failure at any point leaves the old target whole.
+int32_t copy_replacing(const char *source, const char *target)
+{
+    osl::files::StagedFile staged;
+    const int32_t made = staged.create(target);
+    if (made != OS_RC_SUCCESS)
+        return made;
+    if (!::CopyFileA(source, staged.path(), FALSE))
+        return osl::last_win32();
+    return staged.commit(true);
 }
 
 // The piece of a file File2String reads and String2File writes at a time: large enough that
@@ -88,19 +132,21 @@ extern "C" int32_t __cdecl os_copy_file(const char *source, const char *target, 
 {
     if (target == nullptr)
         return OS_RC_INVALID_ARG;
-    if (overwrite != 0) {
-        // The target goes only when there is a file to replace it with: a missing source
-        // or a directory (which CopyFileA cannot copy) would otherwise cost the target.
-        if (!os_is_file_exist(source))
-            return OS_RC_SOURCE_MISSING;
-        const int32_t removed = same_file(source, target) ? OS_RC_NOT_EXIST : os_remove_file(target, 1);
-        if (removed != OS_RC_SUCCESS && removed != OS_RC_NOT_EXIST)
-            return removed;
-    }
-    const int32_t ready = osl::files::check_transfer_paths(source, target);
-    if (ready != OS_RC_SUCCESS)
-        return ready;
-    return ::CopyFileA(source, target, FALSE) ? OS_RC_SUCCESS : osl::last_win32();
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] {
+        if (overwrite != 0) {
+            // The target is replaced only by a complete copy: a missing source, a directory
+            // (which CopyFileA cannot copy) or a failing copy leaves it as it was.
+            if (!os_is_file_exist(source))
+                return OS_RC_SOURCE_MISSING;
+            if (os_is_file_exist(target) && kinship(source, target) != Kinship::kSameName)
+                return copy_replacing(source, target);
+        }
+        const int32_t ready = osl::files::check_transfer_paths(source, target);
+        if (ready != OS_RC_SUCCESS)
+            return ready;
+        // Never into a file that appeared meanwhile: that would write through its links.
+        return ::CopyFileA(source, target, TRUE) ? OS_RC_SUCCESS : osl::last_win32();
+    });
 }
 
 extern "C" int32_t __cdecl os_move_file(const char *source, const char *target, int overwrite) noexcept
@@ -111,14 +157,39 @@ extern "C" int32_t __cdecl os_move_file(const char *source, const char *target, 
         const int32_t ready = osl::files::check_transfer_paths(source, target);
         if (ready != OS_RC_SUCCESS)
             return ready;
-    } else {
+        return ::MoveFileA(source, target) ? OS_RC_SUCCESS : osl::last_win32();
+    }
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] {
         // Replacing a target is for files only; a source directory is refused in this mode.
         if (!os_is_file_exist(source))
             return OS_RC_SOURCE_MISSING;
-        if (!same_file(source, target))
-            os_remove_file(target, 1);
-    }
-    return ::MoveFileA(source, target) ? OS_RC_SUCCESS : osl::last_win32();
+        if (os_is_file_exist(target)) {
+            switch (kinship(source, target)) {
+            case Kinship::kSameName:    // at most a change of case
+                return ::MoveFileA(source, target) ? OS_RC_SUCCESS : osl::last_win32();
+            case Kinship::kOtherLink:
+                // The target already holds the file; the move ends with the source's name
+                // gone. (The system's rename onto another link of the same file reports
+                // success and changes nothing.)
+                return os_remove_file(source, 1);
+            case Kinship::kOther:
+                break;
+            }
+        } else if (os_is_dir_exist(target)) {
+            return ::MoveFileA(source, target) ? OS_RC_SUCCESS : osl::last_win32();
+        }
+        // One rename: the target names its old file or the source's, whatever fails.
+        const int32_t moved = osl::files::replace_name(source, target, true);
+        if (moved != ERROR_NOT_SAME_DEVICE)
+            return moved;
+        // Another volume: a complete copy first, and the source goes only after it.
+        const int32_t copied = os_is_file_exist(target) ? copy_replacing(source, target)
+                               : ::CopyFileA(source, target, TRUE) ? OS_RC_SUCCESS
+                                                                   : osl::last_win32();
+        if (copied != OS_RC_SUCCESS)
+            return copied;
+        return os_remove_file(source, 1);
+    });
 }
 
 extern "C" __time32_t __cdecl os_get_file_last_mod_time32(const char *name) noexcept
@@ -175,6 +246,39 @@ extern "C" void __cdecl File2StringFree(char *text) noexcept
     std::free(text);
 }
 
+namespace {
+
+// Writes the bytes text stands for to f; OS_RC_MALFORMED after the bytes before a bad escape.
+int32_t write_unescaped(const char *text, std::FILE *f, char *chunk) noexcept
+{
+    for (;;) {
+        std::size_t n = 0;
+        const osl::msg::Unescape state = osl::msg::unescape_bytes(&text, chunk, kChunk, &n);
+        if (n != 0 && std::fwrite(chunk, 1, n, f) != n)
+            return OS_RC_DISK_FULL;
+        if (state == osl::msg::Unescape::kEnd)
+            return OS_RC_SUCCESS;
+        if (state == osl::msg::Unescape::kMalformed)
+            return OS_RC_MALFORMED;
+    }
+}
+
+// Writes into the file at path and closes it: the written result (a malformed text's
+// bytes stay written, as a complete result of that text), or OS_RC_DISK_FULL when a write
+// or the close fails.
+int32_t write_file(const char *text, const char *path, char *chunk) noexcept
+{
+    osl::UniqueFile f{std::fopen(path, "wb")};
+    if (!f)
+        return OS_RC_CANNOT_OPEN_OUTPUT;
+    const int32_t rc = write_unescaped(text, f.get(), chunk);
+    if (rc == OS_RC_DISK_FULL)
+        return rc;
+    return std::fclose(f.release()) == 0 ? rc : OS_RC_DISK_FULL;
+}
+
+} // namespace
+
 extern "C" int32_t __cdecl String2File(const char *text, const char *path) noexcept
 {
     // A null text is refused before the file is opened, so nothing is truncated for it.
@@ -182,22 +286,29 @@ extern "C" int32_t __cdecl String2File(const char *text, const char *path) noexc
         return OS_RC_INVALID_ARG;
     if (path == nullptr)
         return OS_RC_CANNOT_OPEN_OUTPUT;
-    osl::UniqueFile f{std::fopen(path, "wb")};
-    if (!f)
-        return OS_RC_CANNOT_OPEN_OUTPUT;
     osl::MallocPtr<char> chunk{static_cast<char *>(std::malloc(kChunk))};
     if (!chunk)
         return OS_RC_NO_MEMORY;
-    for (;;) {
-        std::size_t n = 0;
-        const osl::msg::Unescape state = osl::msg::unescape_bytes(&text, chunk.get(), kChunk, &n);
-        // The bytes before a bad escape stay written.
-        if (n != 0 && std::fwrite(chunk.get(), 1, n, f.get()) != n)
-            return OS_RC_DISK_FULL;
-        if (state == osl::msg::Unescape::kEnd)
-            break;
-        if (state == osl::msg::Unescape::kMalformed)
-            return OS_RC_MALFORMED;
+    if (!os_is_file_exist(path)) {
+        // Nothing to keep (or a device): written in place; a file this call made and could
+        // not complete goes again.
+        const int32_t rc = write_file(text, path, chunk.get());
+        if (rc == OS_RC_DISK_FULL && os_is_file_exist(path))
+            ::DeleteFileA(path);
+        return rc;
     }
-    return std::fclose(f.release()) == 0 ? OS_RC_SUCCESS : OS_RC_DISK_FULL;
+    // An existing file is replaced only by a complete one. A read-only file refuses, as its
+    // opening for writing would.
+    if (::GetFileAttributesA(path) & FILE_ATTRIBUTE_READONLY)
+        return OS_RC_CANNOT_OPEN_OUTPUT;
+    osl::files::StagedFile staged;
+    if (staged.create(path) != OS_RC_SUCCESS)
+        return OS_RC_CANNOT_OPEN_OUTPUT;
+    const int32_t rc = write_file(text, staged.path(), chunk.get());
+    if (rc != OS_RC_SUCCESS && rc != OS_RC_MALFORMED)
+        return rc;
+    const int32_t committed = staged.commit(false);
+    if (committed != OS_RC_SUCCESS)
+        return committed == ERROR_ACCESS_DENIED ? OS_RC_CANNOT_OPEN_OUTPUT : OS_RC_DISK_FULL;
+    return rc;
 }

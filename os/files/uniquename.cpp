@@ -14,15 +14,16 @@ namespace {
 constexpr int kAttempts = 2048;
 constexpr int kCounterMax = 999;
 
-// 0 until the layer's initialisation seeds it, then 1 to 999 cyclically. Not locked:
-// callers racing may draw the same number, and the random characters and the existence
-// test keep their names apart. Atomic only so that such a race is no data race.
+// 0 until the layer's initialisation seeds it, then 1 to 999 cyclically. Each caller takes
+// its own number in one atomic step, so callers on two threads never draw the same one.
 std::atomic<int> g_counter{0};
 
 int take_counter() noexcept
 {
-    const int value = g_counter.load(std::memory_order_relaxed);
-    g_counter.store(value + 1 > kCounterMax ? 1 : value + 1, std::memory_order_relaxed);
+    int value = g_counter.load(std::memory_order_relaxed);
+    while (!g_counter.compare_exchange_weak(value, osl::files::next_unique_counter(value),
+                                            std::memory_order_relaxed))
+        ;
     return value;
 }
 
@@ -50,6 +51,11 @@ bool compose(const char *dir, const char *prefix, const char *ext, char *out) no
 }
 
 } // namespace
+
+int osl::files::next_unique_counter(int value) noexcept
+{
+    return value + 1 > kCounterMax ? 1 : value + 1;
+}
 
 void osl::files::seed_unique_counter() noexcept
 {

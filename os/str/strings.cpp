@@ -391,9 +391,11 @@ extern "C" char *__cdecl os_strstr(const char *s, const char *sub) noexcept
 
 extern "C" char *__cdecl os_strtok(char *s, const char *delims) noexcept
 {
-    if (dbcs_on())
-        return mb_strtok(s, delims);
-    return std::strtok(s, delims);   // the runtime keeps its position per thread
+    if (delims == nullptr)
+        return nullptr;
+    // One position, the layer's own, whatever the character state: with the runtime's
+    // beside it, a change of state between calls would resume from a stale one.
+    return mb_strtok(s, delims);
 }
 
 extern "C" char *__cdecl os_strpbrk(const char *s, const char *set) noexcept

@@ -1,4 +1,5 @@
 #include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
 
 #include "lwtemp.h"
@@ -220,6 +221,72 @@ TEST_F(Archive, EscapingNamesAreRefused)
         EXPECT_TRUE(inside.empty()) << inside.begin()->first;
     }
     EXPECT_FALSE(exists("C:\\evil.txt"));
+}
+
+// Code page 1252 has the superscript digits, which name the same ports as 1 to 3.
+TEST_F(Archive, SuperscriptPortNamesAreRefused)
+{
+    LW_REQUIRE_ACP(1252);
+    for (const char *entry : {"COM\xB9", "lpt\xB2.txt", "sub\\COM\xB3"}) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(unpack(archive_of({{entry, "EVIL"}})), OS_RC_UNEXPECTED_EOF);
+        EXPECT_TRUE(tree(out_).empty() || tree(out_) == (std::map<std::string, std::string>{{"sub\\", ""}}));
+    }
+}
+
+// Unpacking over older files replaces each as a name with its complete new contents: a hard
+// link to a file outside the target and a read-only file are replaced, not written through.
+TEST_F(Archive, UnpackReplacesOlderFilesAsNames)
+{
+    ASSERT_TRUE(::CreateDirectoryA(out_.c_str(), nullptr));
+    const std::string outside = tmp_.file("outside.txt", "outside, longer than the entry");
+    ASSERT_TRUE(::CreateHardLinkA((out_ + "\\a.txt").c_str(), outside.c_str(), nullptr)) << ::GetLastError();
+    ASSERT_TRUE(lwtest::TempDir::write(out_ + "\\b.txt", "old b, longer than the entry"));
+    ASSERT_TRUE(::SetFileAttributesA((out_ + "\\b.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(unpack(archive_of({{"a.txt", "A"}, {"b.txt", "B"}})), OS_RC_SUCCESS);
+    EXPECT_EQ(treetest::read_file(out_ + "\\a.txt"), "A");
+    EXPECT_EQ(treetest::read_file(out_ + "\\b.txt"), "B");
+    EXPECT_EQ(treetest::read_file(outside), "outside, longer than the entry");
+}
+
+// An archive that cannot be completed leaves the older one whole, and none half-made.
+TEST_F(Archive, FailedPackKeepsTheOlderArchive)
+{
+    const std::string src = tmp_.dir("src");
+    treetest::make_sample(src);
+    ASSERT_TRUE(lwtest::TempDir::write(archive_, "older archive"));
+    {
+        osl::FileHandle held{::CreateFileA((src + "\\sub\\b.bin").c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)};
+        ASSERT_TRUE(held);
+        EXPECT_EQ(os_dir2file(src.c_str(), archive_.c_str(), 0), ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(treetest::read_file(archive_), "older archive");
+    const std::string fresh = tmp_ / "fresh.arc";
+    {
+        osl::FileHandle held{::CreateFileA((src + "\\sub\\b.bin").c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)};
+        EXPECT_EQ(os_dir2file(src.c_str(), fresh.c_str(), 0), ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_FALSE(exists(fresh)) << "an incomplete archive was left";
+    ASSERT_EQ(os_dir2file(src.c_str(), archive_.c_str(), 0), OS_RC_SUCCESS);
+    ASSERT_EQ(os_file2dir(archive_.c_str(), out_.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(tree(out_), tree(src));
+}
+
+// An archive written into the tree it packs holds the tree's other files, never itself.
+TEST_F(Archive, ArchiveInsideItsOwnTree)
+{
+    const std::string src = tmp_.dir("src");
+    ASSERT_TRUE(lwtest::TempDir::write(src + "\\a.txt", "A"));
+    const std::string inside = src + "\\self.arc";
+    ASSERT_TRUE(lwtest::TempDir::write(inside, "older"));
+    ASSERT_EQ(os_dir2file(src.c_str(), inside.c_str(), 0), OS_RC_SUCCESS);
+    ASSERT_EQ(os_file2dir(inside.c_str(), out_.c_str()), OS_RC_SUCCESS);
+    const auto unpacked = tree(out_);
+    EXPECT_EQ(unpacked.at("a.txt"), "A");
+    for (const auto &e : unpacked)
+        EXPECT_EQ(e.first.find("~lw"), std::string::npos) << "the staged archive was packed";
 }
 
 // The target's own parent is made with os_make_path, which needs a separator to start

@@ -58,6 +58,20 @@ TEST_F(Trees, CopyOntoAnExistingTarget)
     EXPECT_EQ(tree(dst), expected);
 }
 
+// A merge replaces the target's files as names: a hard link in the target to a file
+// outside the tree is not written through, and a read-only file is replaced like any other.
+TEST_F(Trees, MergeReplacesLinksAndReadOnlyFilesAsNames)
+{
+    const std::string dst = tmp_.dir("dst");
+    const std::string outside = tmp_.file("outside.txt", "outside");
+    ASSERT_TRUE(::CreateHardLinkA((dst + "\\a.txt").c_str(), outside.c_str(), nullptr)) << ::GetLastError();
+    ASSERT_TRUE(lwtest::TempDir::write(dst + "\\empty", "old"));
+    ASSERT_TRUE(::SetFileAttributesA((dst + "\\empty").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_EQ(os_copy_dir_ex(src_.c_str(), dst.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(tree(dst), tree(src_));
+    EXPECT_EQ(treetest::read_file(outside), "outside");
+}
+
 TEST_F(Trees, CopyRefusals)
 {
     const std::string missing = tmp_ / "missing";
@@ -285,13 +299,28 @@ TEST_F(SecondDrive, RootsAreNeverRemoved)
 {
     ASSERT_TRUE(lwtest::TempDir::write(root_ + "canary.txt", "alive"));
     ASSERT_TRUE(::CreateDirectoryA((root_ + "sub").c_str(), nullptr));
-    for (const std::string &p : {root_, root_ + "sub\\..", root_ + "sub\\..\\", root_.substr(0, 2) + "\\\\"}) {
+    ASSERT_TRUE(lwtest::TempDir::write(root_ + "sub\\here.txt", "working"));
+    // The drive's working directory is sub: a drive name resolved would name it.
+    char cwd[MAX_PATH];
+    ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, cwd), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryA((root_ + "sub").c_str()));
+    const std::string drive = root_.substr(0, 2);
+    const std::string lower = std::string(1, static_cast<char>(letter_ | 0x20)) + ":";
+    const std::string spellings[] = {root_, root_ + "sub\\..", root_ + "sub\\..\\", drive + "\\\\",
+                                     drive, drive + ".", drive + "..", lower, drive + "/",
+                                     "\\\\?\\" + root_, "\\\\.\\" + root_, "\\\\.\\" + drive};
+    for (const std::string &p : spellings) {
         SCOPED_TRACE(p);
         EXPECT_EQ(os_remove_minus_r(p.c_str(), 1, 0), OS_RC_PATH_TOO_SHORT);
+        EXPECT_EQ(os_remove_minus_r(p.c_str(), 0, 0), OS_RC_PATH_TOO_SHORT);
         EXPECT_EQ(os_rename_remove_dir(p.c_str(), 1), OS_RC_PATH_TOO_SHORT);
+        // Across drives a move would remove what it copied from.
+        EXPECT_EQ(os_move_dir(p.c_str(), (tmp_ / "moved").c_str(), 0), OS_RC_PATH_TOO_SHORT);
     }
+    ::SetCurrentDirectoryA(cwd);
     EXPECT_EQ(treetest::read_file(root_ + "canary.txt"), "alive");
-    EXPECT_TRUE(exists(root_ + "sub"));
+    EXPECT_EQ(treetest::read_file(root_ + "sub\\here.txt"), "working");
+    EXPECT_FALSE(exists(tmp_ / "moved"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
 
 #include "lwtemp.h"
@@ -389,3 +390,92 @@ TEST_F(FileOps, LargeTextRoundTrips)
 }
 
 } // namespace
+
+// ---- replacing a target -----------------------------------------------------------------
+
+// A hard link of a file elsewhere is a name: overwriting it replaces the name and leaves the
+// other file as it was.
+TEST_F(FileOps, OverwriteReplacesAHardLinkAsAName)
+{
+    const std::string outside = tmp.file("outside.txt", "outside");
+    const std::string link = tmp / "link.txt";
+    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), outside.c_str(), nullptr)) << ::GetLastError();
+    const std::string src = tmp.file("src.txt", "new");
+
+    EXPECT_EQ(os_copy_file(src.c_str(), link.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(link), "new");
+    EXPECT_EQ(read_all(outside), "outside");
+
+    ASSERT_TRUE(::DeleteFileA(link.c_str()));
+    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), outside.c_str(), nullptr));
+    EXPECT_EQ(String2File("text", link.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(link), "text");
+    EXPECT_EQ(read_all(outside), "outside");
+
+    ASSERT_TRUE(::DeleteFileA(link.c_str()));
+    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), outside.c_str(), nullptr));
+    EXPECT_EQ(os_move_file(src.c_str(), link.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(link), "new");
+    EXPECT_EQ(read_all(outside), "outside");
+    EXPECT_EQ(os_is_file_exist(src.c_str()), 0);
+}
+
+// A hard link of the source itself is another name of it, not the source: a copy makes it
+// a file of its own, a move leaves the content under the target's name only.
+TEST_F(FileOps, OverwriteOntoAHardLinkOfTheSource)
+{
+    const std::string a = tmp.file("a.txt", "A");
+    const std::string link = tmp / "link.txt";
+    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), a.c_str(), nullptr)) << ::GetLastError();
+    EXPECT_EQ(os_copy_file(a.c_str(), link.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(link), "A");
+    ASSERT_TRUE(lwtest::TempDir::write(a, "changed"));
+    EXPECT_EQ(read_all(link), "A") << "still a link of the source";
+
+    ASSERT_TRUE(::DeleteFileA(link.c_str()));
+    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), a.c_str(), nullptr));
+    EXPECT_EQ(os_move_file(a.c_str(), link.c_str(), 1), OS_RC_SUCCESS);
+    EXPECT_EQ(os_is_file_exist(a.c_str()), 0) << "a move reported done left its source";
+    EXPECT_EQ(read_all(link), "changed");
+}
+
+// A copy or move that fails after it has begun leaves the old target whole.
+TEST_F(FileOps, FailedOverwriteKeepsTheOldTarget)
+{
+    const std::string src = tmp.file("src.txt", "new");
+    const std::string dst = tmp.file("dst.txt", "old");
+    {
+        // Open without delete sharing: the source cannot be renamed away.
+        osl::FileHandle held{::CreateFileA(src.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)};
+        ASSERT_TRUE(held);
+        EXPECT_EQ(os_move_file(src.c_str(), dst.c_str(), 1), ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(read_all(dst), "old");
+        EXPECT_EQ(read_all(src), "new");
+    }
+    {
+        // Open without read sharing: the source cannot be copied.
+        osl::FileHandle held{::CreateFileA(src.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+        ASSERT_TRUE(held);
+        EXPECT_EQ(os_copy_file(src.c_str(), dst.c_str(), 1), ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(read_all(dst), "old");
+    }
+    EXPECT_EQ(lwtest::TempDir::read(tmp / "src.txt"), "new");
+    WIN32_FIND_DATAA fd;
+    osl::FindHandle stray{::FindFirstFileA((tmp / "~lw*").c_str(), &fd)};
+    EXPECT_FALSE(stray) << "a staged copy was left behind: " << fd.cFileName;
+}
+
+// The old text stays when the new one cannot be written, and a read-only file is refused as
+// its opening for writing would be.
+TEST_F(FileOps, StringToFileKeepsTheOldFileOnFailure)
+{
+    const std::string ro = tmp.file("ro.txt", "old");
+    ASSERT_TRUE(make_read_only(ro));
+    EXPECT_EQ(String2File("new", ro.c_str()), OS_RC_CANNOT_OPEN_OUTPUT);
+    EXPECT_EQ(read_all(ro), "old");
+    EXPECT_TRUE(is_read_only(ro));
+    const std::string plain = tmp.file("plain.txt", "old");
+    EXPECT_EQ(String2File("new\\r\\n", plain.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(read_all(plain), "new\r\n");
+}

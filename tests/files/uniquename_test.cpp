@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +122,27 @@ TEST_F(UniqueName, TrailByte5CDirectory)
     ASSERT_EQ(os_get_unic_file(dir.c_str(), "p", out), out);
     EXPECT_EQ(std::string(out).compare(0, dir.size() + 2, dir + "\\p"), 0) << out;
     ASSERT_TRUE(lwtest::TempDir::write(out, ""));
+}
+
+// The counter runs 1 to 999 and starts again at 1: a thousand names in a row carry each
+// of those numbers once, in order, wherever the sequence started.
+TEST_F(UniqueName, CounterRunsOneTo999)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < 1000; ++i) {
+        char out[OS_PATH_SIZE];
+        ASSERT_EQ(os_get_unic_file(tmp_.path().c_str(), "n", out), out);
+        const char *dot = std::strrchr(out, '.');
+        ASSERT_NE(dot, nullptr);
+        numbers.push_back(std::atoi(dot + 1));
+    }
+    std::set<int> seen(numbers.begin(), numbers.end() - 1);
+    EXPECT_EQ(seen.size(), 999u);
+    EXPECT_EQ(*seen.begin(), 1);
+    EXPECT_EQ(*seen.rbegin(), 999);
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[i - 1] == 999 ? 1 : numbers[i - 1] + 1) << "after " << numbers[i - 1];
+    EXPECT_EQ(numbers[999], numbers[0]);
 }
 
 } // namespace

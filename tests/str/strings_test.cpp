@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -230,6 +232,22 @@ TEST(StrManyToOne, Cases)
     dst[0] = 'q';
     os_str_many_to_one(dst, 0, kGreek, ",");
     EXPECT_EQ(dst[0], 'q') << "size 0 has no room for anything";
+}
+
+// The position survives a change of the character state between calls: one tokenizer
+// keeps it, whichever state the call finds.
+TEST(StrTok, PositionSurvivesAChangeOfCharacterState)
+{
+    char text[] = "a b c";
+    ASSERT_NE(os_setlocale(LC_ALL, "C"), nullptr);
+    EXPECT_STREQ(os_strtok(text, " "), "a");
+    ASSERT_NE(os_setlocale(LC_ALL, ""), nullptr);
+    EXPECT_STREQ(os_strtok(nullptr, " "), "b");
+    ASSERT_NE(os_setlocale(LC_ALL, "C"), nullptr);
+    EXPECT_STREQ(os_strtok(nullptr, " "), "c");
+    EXPECT_EQ(os_strtok(nullptr, " "), nullptr);
+    ASSERT_NE(os_setlocale(LC_ALL, ""), nullptr);
+    EXPECT_EQ(os_strtok(text, nullptr), nullptr);
 }
 
 TEST(StrTok, TokensAndPerThreadPosition)

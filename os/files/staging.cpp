@@ -1,0 +1,112 @@
+// Replacing files in one step: the staged file beside the target and the rename over it.
+#include "os/files/staging.h"
+
+#include "os/core/errors.h"
+#include "os/core/handle.h"
+#include "os/core/win32.h"
+#include "os/dirs/pathwalk.h"
+
+#include <cstring>
+
+namespace osl::files {
+
+namespace {
+
+bool replace(const char *from, const char *to) noexcept
+{
+    // No MOVEFILE_COPY_ALLOWED: across volumes the system would copy into the target in
+    // place, and a copy that fails halfway would leave it cut.
+    return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// The directory part of target, spelled so that the system's temporary-name call puts the
+// new file beside target: "dir\" kept with its separator, "C:" as "C:." (the system would
+// make "C:" the root), no directory as ".".
+bool directory_of(const char *target, char (&dir)[OS_PATH_SIZE]) noexcept
+{
+    const char *sep = osl::dirs::last_of(target, '\\');
+    const char *slash = osl::dirs::last_of(target, '/');
+    if (slash != nullptr && (sep == nullptr || slash > sep))
+        sep = slash;
+    std::size_t len = 0;
+    const char *tail = ".";
+    if (sep != nullptr) {
+        len = static_cast<std::size_t>(sep - target) + 1;
+        tail = "";
+    } else if (target[0] != '\0' && target[1] == ':') {
+        len = 2;
+    }
+    if (len + 2 > sizeof dir)
+        return false;
+    std::memcpy(dir, target, len);
+    std::strcpy(dir + len, tail);
+    return true;
+}
+
+} // namespace
+
+int32_t replace_name(const char *from, const char *to, bool force) noexcept
+{
+    if (replace(from, to))
+        return OS_RC_SUCCESS;
+    const int32_t error = osl::last_win32();
+    const DWORD attrs = ::GetFileAttributesA(to);
+    if (!force || error != ERROR_ACCESS_DENIED || attrs == INVALID_FILE_ATTRIBUTES
+        || (attrs & FILE_ATTRIBUTE_READONLY) == 0 || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return error;
+    // The attribute belongs to the file, not the name: held open, the old file gets it back
+    // after the rename, which matters when another hard link still names it.
+    osl::FileHandle old{::CreateFileA(to, FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr)};
+    if (!::SetFileAttributesA(to, attrs & ~FILE_ATTRIBUTE_READONLY))
+        return error;
+    if (replace(from, to)) {
+        if (old) {
+            FILE_BASIC_INFO info{};
+            info.FileAttributes = attrs;
+            ::SetFileInformationByHandle(old.get(), FileBasicInfo, &info, sizeof info);
+        }
+        return OS_RC_SUCCESS;
+    }
+    const int32_t again = osl::last_win32();
+    ::SetFileAttributesA(to, attrs);
+    return again;
+}
+
+int32_t StagedFile::create(const char *target) noexcept
+{
+    discard();
+    char dir[OS_PATH_SIZE];
+    if (!directory_of(target, dir))
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (::GetTempFileNameA(dir, "~lw", 0, path_) == 0) {
+        path_[0] = '\0';
+        return osl::last_win32();
+    }
+    target_ = target;
+    return OS_RC_SUCCESS;
+}
+
+int32_t StagedFile::commit(bool force) noexcept
+{
+    const int32_t rc = replace_name(path_, target_, force);
+    if (rc == OS_RC_SUCCESS)
+        path_[0] = '\0';
+    return rc;
+}
+
+void StagedFile::discard() noexcept
+{
+    if (path_[0] == '\0')
+        return;
+    // A failed first attempt is retried without the read-only attribute (a copy of a
+    // read-only source has it).
+    if (!::DeleteFileA(path_)) {
+        ::SetFileAttributesA(path_, FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(path_);
+    }
+    path_[0] = '\0';
+}
+
+} // namespace osl::files
