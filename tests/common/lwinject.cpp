@@ -21,7 +21,8 @@ enum Id {
     kCreateFileA, kReadFile, kWriteFile, kCloseHandle, kGetFileSize, kGetFileSizeEx,
     kGetFileInformationByHandle, kFlushFileBuffers, kSetEndOfFile,
     kCopyFileA, kMoveFileA, kMoveFileExA, kReplaceFileA, kDeleteFileA, kRemoveDirectoryA,
-    kCreateDirectoryA, kSetFileAttributesA, kGetFileAttributesA, kGetFileAttributesExA,
+    kCreateDirectoryA, kSetFileAttributesA, kSetFileInformationByHandle, kGetFileAttributesA,
+    kGetFileAttributesExA, kGetFinalPathNameByHandleW,
     kFindFirstFileA, kFindFirstFileExA, kFindNextFileA, kGetFullPathNameA, kGetTempFileNameA,
     kSetCurrentDirectoryA, kGetCurrentDirectoryA,
     kFopen, kFread, kFgets, kFseek, kFtell, kFwrite, kFputs, kFputc, kPutc, kFprintf, kVfprintf, kFflush,
@@ -276,6 +277,13 @@ BOOL WINAPI fake_SetFileAttributesA(LPCSTR name, DWORD attrs)
     return real<decltype(&::SetFileAttributesA)>(kSetFileAttributesA)(name, attrs);
 }
 
+BOOL WINAPI fake_SetFileInformationByHandle(HANDLE h, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size)
+{
+    if (hit(kSetFileInformationByHandle))
+        return fail(FALSE, kRefused);
+    return real<decltype(&::SetFileInformationByHandle)>(kSetFileInformationByHandle)(h, kind, info, size);
+}
+
 DWORD WINAPI fake_GetFileAttributesA(LPCSTR name)
 {
     if (hit(kGetFileAttributesA, str(name)))
@@ -288,6 +296,13 @@ BOOL WINAPI fake_GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level,
     if (hit(kGetFileAttributesExA, str(name)))
         return fail(FALSE, kRefused);
     return real<decltype(&::GetFileAttributesExA)>(kGetFileAttributesExA)(name, level, info);
+}
+
+DWORD WINAPI fake_GetFinalPathNameByHandleW(HANDLE h, LPWSTR out, DWORD size, DWORD flags)
+{
+    if (hit(kGetFinalPathNameByHandleW))
+        return fail(DWORD{0}, kDeviceError);
+    return real<decltype(&::GetFinalPathNameByHandleW)>(kGetFinalPathNameByHandleW)(h, out, size, flags);
 }
 
 HANDLE WINAPI fake_FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
@@ -633,8 +648,10 @@ const Hook kHooks[kCount] = {
     {"kernel32.dll", "RemoveDirectoryA", as_pointer(&fake_RemoveDirectoryA)},
     {"kernel32.dll", "CreateDirectoryA", as_pointer(&fake_CreateDirectoryA)},
     {"kernel32.dll", "SetFileAttributesA", as_pointer(&fake_SetFileAttributesA)},
+    {"kernel32.dll", "SetFileInformationByHandle", as_pointer(&fake_SetFileInformationByHandle)},
     {"kernel32.dll", "GetFileAttributesA", as_pointer(&fake_GetFileAttributesA)},
     {"kernel32.dll", "GetFileAttributesExA", as_pointer(&fake_GetFileAttributesExA)},
+    {"kernel32.dll", "GetFinalPathNameByHandleW", as_pointer(&fake_GetFinalPathNameByHandleW)},
     {"kernel32.dll", "FindFirstFileA", as_pointer(&fake_FindFirstFileA)},
     {"kernel32.dll", "FindFirstFileExA", as_pointer(&fake_FindFirstFileExA)},
     {"kernel32.dll", "FindNextFileA", as_pointer(&fake_FindNextFileA)},
