@@ -129,6 +129,8 @@ TEST_F(UniqueName, TrailByte5CDirectory)
 TEST_F(UniqueName, CounterRunsOneTo999)
 {
     std::vector<int> numbers;
+    char first[OS_PATH_SIZE];
+    ASSERT_EQ(os_get_unic_file(tmp_.path().c_str(), "n", first), first);   // 0 before initialisation
     for (int i = 0; i < 1000; ++i) {
         char out[OS_PATH_SIZE];
         ASSERT_EQ(os_get_unic_file(tmp_.path().c_str(), "n", out), out);
