@@ -84,7 +84,7 @@ Tree snapshot(const std::string &root)
     return t;
 }
 
-// The names directly in the system's temporary directory, where a temporary file made
+// The names directly in the process's temporary directory, where a temporary file made
 // away from the target would be left behind.
 std::set<std::string> temp_names()
 {
@@ -483,27 +483,32 @@ std::vector<std::string> broken_invariants(const Op &op, const Expected &x, cons
 
 // ---- the runs --------------------------------------------------------------------------
 
-// The no-pop-ups file the tree operations report unreadable entries to. The process's
-// first message empties it and later ones append: the first is spent here, so the message
+// The process gets a temporary directory of its own, so that a stray file there is this
+// program's: other test programs run at the same time in the same Wine prefix. In it lies
+// the no-pop-ups file the tree operations report unreadable entries to. The process's first
+// message empties that file and later ones append: the first is spent here, so the message
 // test sees appending whichever test runs first.
 std::string g_popups;
 
-class NoPopups : public testing::Environment {
+class Sandbox : public testing::Environment {
 public:
     void SetUp() override
     {
-        dir_ = std::make_unique<lwtest::TempDir>("lwinj-popups");
-        g_popups = *dir_ / "popups.txt";
+        temp_ = std::make_unique<lwtest::TempDir>("lwinj");
+        ASSERT_TRUE(temp_->ok());
+        ASSERT_TRUE(::SetEnvironmentVariableA("TMP", temp_->path().c_str()));
+        ASSERT_TRUE(::SetEnvironmentVariableA("TEMP", temp_->path().c_str()));
+        g_popups = *temp_ / "popups.txt";
         ASSERT_EQ(os_setnopopups(g_popups.c_str()), OS_RC_SUCCESS);
         ASSERT_EQ(os_messagebox(nullptr, "inject: messages of the runs", "inject", 0), OS_RC_SUCCESS);
     }
-    void TearDown() override { dir_.reset(); }
+    void TearDown() override { temp_.reset(); }
 
 private:
-    std::unique_ptr<lwtest::TempDir> dir_;
+    std::unique_ptr<lwtest::TempDir> temp_;
 };
 
-const testing::Environment *const kNoPopups = testing::AddGlobalTestEnvironment(new NoPopups);
+const testing::Environment *const kSandbox = testing::AddGlobalTestEnvironment(new Sandbox);
 
 // Removes whatever the last run left (read-only entries too) and builds the fixture again;
 // false when something cannot be removed: the last run left a file open.
@@ -559,7 +564,7 @@ TEST_P(Inject, KeepsCallersDataWhateverCallFails)
 {
     const Op &op = GetParam();
     ASSERT_EQ(os_setnopopups(g_popups.c_str()), OS_RC_SUCCESS);
-    lwtest::TempDir tmp("lwinj");
+    lwtest::TempDir tmp("case");
     ASSERT_TRUE(tmp.ok());
     const std::string root = tmp / "w";
     char cwd[MAX_PATH];
