@@ -2,16 +2,19 @@
 # Main job: builds launchwick and the agent, lays out a demo installation in a Wine prefix
 # of its own, and through lwctl.exe installs and starts the agent's launch service, shows
 # it running (also as Wine's own "sc query" sees it), removes it and shows the install log.
+# The test suite runs it on the tree it has built, with LW_SKIP_BUILD=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 
 build=${LW_BUILD_DIR:-build}
 step() { printf '\n==== %s\n' "$*"; }
 
-step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests (minutes the first time)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+if [ "${LW_SKIP_BUILD:-}" != 1 ]; then
+  bash scripts/setup.sh
+  step "building launchwick.dll, lwctl.exe, oagentservice.exe and the tests (minutes the first time)"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$(nproc)" >/dev/null
+fi
 ls -l "$build"/bin/{launchwick.dll,lwctl.exe,oagentservice.exe} | awk '{print $5, $NF}'
 
 # A prefix of the demo's own, so the tests' prefixes and services stay apart.
@@ -59,17 +62,27 @@ step "installing and starting the launch service"
 lwctl install "$win_root\\bin"
 
 step "the service is running"
-for _ in $(seq 50); do   # the agent reports running a moment after the start
-  wrun sc query "$service" 2>/dev/null | grep -q RUNNING && break
-  sleep 0.2
-done
+# The state's name as "sc query" shows it ("" when there is no such service).
+state() { wrun sc query "$service" 2>/dev/null | tr -d '\r' | awk '$1 == "STATE" { print $4 }' || true; }
+# The agent reports running a moment after the start, however loaded the machine: no bound
+# here (a start the manager gives up on shows as stopped; the test suite's timeout ends a
+# hang).
+while [ "$(state)" = START_PENDING ]; do sleep 0.2; done
+final_state=$(state)
 lwctl status                # from the installation's bin: the argument-less query
 lwctl status "$win_root"
 sc_query
+if [ "$final_state" != RUNNING ]; then
+  echo "demo: the service is not running (state '$final_state')" >&2
+  exit 1
+fi
 
 step "removing it (from bin: the argument-less removal)"
 lwctl remove
-lwctl status || true
+if lwctl status; then       # exit code 1: not installed
+  echo "demo: the service is still installed" >&2
+  exit 1
+fi
 sc_query
 
 step "the install log"
@@ -79,3 +92,6 @@ step "texts of status codes: the layer's own catalog and the system's messages"
 lwctl errtext 0x2000004
 lwctl errtext 0x2000040 1
 lwctl errtext 5 1
+
+echo
+echo "demo: installed, ran and removed the launch service $service"

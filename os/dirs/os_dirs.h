@@ -83,7 +83,8 @@ char *OS_API os_readdir_filter(os_dir *handle, const char *filter) OS_NOTHROW;
 
 /* Re-entrant read: copies the next name into entry (256 bytes) and sets *result to entry,
    or sets *result to null at the end. Returns 0; OS_RC_INVALID_ARG for a null entry or
-   result (a null handle reads as the end). */
+   result (a null handle reads as the end); the Windows error, with *result null, when the
+   search broke off before its end (the entries read so far are not all there is). */
 int OS_API os_readdir_ex(os_dir *handle, char *entry, char **result) OS_NOTHROW;
 
 /* The next read starts again from the first entry (any search still open is closed then).
@@ -162,9 +163,12 @@ char *OS_API os_create_persistent_dir(char *dir) OS_NOTHROW;
 /* ==== Directory trees and the directory archive ====================================== */
 
 /* Removes path: a file with os_remove_file(path, force), a directory with everything in
-   it. force also removes read-only entries. A path that resolves to a drive or share root
-   ("X:\\sub\\.." too) is never removed; a directory link, given or inside the tree, goes
-   as a link without being followed. OS_RC_SUCCESS; OS_RC_NOT_EXIST (neither file nor
+   it. force also removes read-only entries. A path that names or resolves to a drive,
+   share, volume or device root, in any spelling ("X:", "X:.", "X:\\sub\\..", "\\\\?\\X:\\",
+   "\\\\?\\UNC\\host\\share"), is never removed; a drive name is never taken for the drive's
+   working directory. A directory link (junction or symbolic link), given or inside the
+   tree, goes as a link without being followed; other reparse points are emptied like any
+   directory. OS_RC_SUCCESS; OS_RC_NOT_EXIST (neither file nor
    directory); OS_RC_INVALID_ARG (null, or no absolute form); OS_RC_CANNOT_CHANGE_DRIVE;
    OS_RC_PATH_TOO_SHORT (a root); a code of os_opendir or os_remove_file; or the Windows
    error of a directory that could not be removed. The third argument is ignored. */
@@ -173,38 +177,50 @@ int32_t OS_API os_remove_minus_r(const char *path, int force, int ignored) OS_NO
 /* Copies the tree source (a directory) to target, which must not exist; directories are
    made with os_make_path, files copied with os_copy_file. An entry whose status cannot be
    read is skipped after os_messagebox(null, its path, "Unrecognized directory", 0) (a box,
-   or a line of the no-pop-ups file). OS_RC_SUCCESS; OS_RC_TARGET_EXISTS;
+   or a line of the no-pop-ups file); an entry whose status query or listing fails
+   otherwise fails the copy. OS_RC_SUCCESS (every file copied whole); OS_RC_TARGET_EXISTS;
    OS_RC_SOURCE_MISSING; OS_RC_INVALID_ARG (null, or target inside source); or the first
-   failing step's code (what was copied before stays). */
+   failing step's code, the Windows error of a listing that broke off included (what was
+   copied before stays, each file complete). */
 int32_t OS_API os_copy_dir(const char *source, const char *target) OS_NOTHROW;
 
 /* os_copy_dir when merge is 0; otherwise copies into a target that may exist, replacing
-   files of the same name. */
+   files of the same name as os_copy_file(..., 1) does: in one step, each keeps its old
+   contents or gets the complete new ones, and a hard link is replaced as a name, never
+   written through. */
 int32_t OS_API os_copy_dir_ex(const char *source, const char *target, int merge) OS_NOTHROW;
 
 /* Moves the tree source to target, which must not exist: renamed when both are on the same
-   drive, else copied and the source removed. The third argument is ignored. Results as
-   os_copy_dir, or the Windows error of the rename. */
+   drive, else copied and the source removed only after the whole copy succeeded. A root in
+   any spelling is never moved (OS_RC_PATH_TOO_SHORT). The third argument is ignored.
+   Results as os_copy_dir, or the Windows error of the rename. */
 int32_t OS_API os_move_dir(const char *source, const char *target, int ignored) OS_NOTHROW;
 
 /* Renames the directory path to the first free name among path0 .. path999, then removes
-   that tree (or path itself when the rename fails) with os_remove_minus_r. */
+   that tree (or path itself when the rename fails) with os_remove_minus_r. A root in any
+   spelling is refused first (OS_RC_PATH_TOO_SHORT). */
 int32_t OS_API os_rename_remove_dir(const char *path, int force) OS_NOTHROW;
 
-/* Writes every file below dir into the archive file (created or replaced): "1000", the
+/* Writes every file below dir into the archive file: "1000", the
    length of dir in 4 digits, dir, a backslash; then per file the length of its relative
    name in 4 digits, the name, its size in 8 digits and its bytes. Empty directories are
    not kept. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null); OS_RC_SOURCE_MISSING (dir is no
    directory); OS_RC_DISK_FULL (a write failed); OS_RC_VALUE_TOO_LONG (a name over 1023
    bytes or a file over 99,999,999 bytes); OS_RC_PATH_TOO_LONG (dir of 2048 bytes or
    more); OS_RC_UNEXPECTED_EOF (a file shrank while it was read); a code of
-   os_opendir; or the Windows error of a file that cannot be opened. The third argument is
-   ignored. */
+   os_opendir; or the Windows error of a file that cannot be opened, of a listing that
+   broke off, or ERROR_ACCESS_DENIED for a read-only archive. An existing archive is
+   replaced in one step by the complete new one, written beside it, so it stays as it was
+   on any failure; an archive this call created and could not complete is removed. An
+   archive inside dir is not packed into itself. The third argument is ignored. */
 int32_t OS_API os_dir2file(const char *dir, const char *archive, int ignored) OS_NOTHROW;
 
-/* Recreates the files of an archive of os_dir2file below dir (directories made as needed,
-   files replaced). Reading ends at an empty or over-long name; an entry cut short by the
-   end of the archive is completed with zero bytes. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null,
+/* Recreates the files of an archive of os_dir2file below dir (directories made as needed).
+   A file that exists is replaced in one step by the complete entry written beside it, so it
+   keeps its old contents on any failure, and a hard link or a read-only file is replaced as
+   a name. Reading ends at an empty or over-long name; an entry cut short by the end of the
+   archive is completed with zero bytes; a read of the archive that fails gives its Windows
+   error. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null,
    or an empty dir); OS_RC_UNEXPECTED_EOF (a short header, a size that is not 8 digits, or
    a name that is absolute, names a device or has a "." or ".." component: nothing is
    written outside dir); OS_RC_PATH_TOO_LONG; OS_RC_DISK_FULL (a write failed); a code of

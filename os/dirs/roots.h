@@ -1,5 +1,7 @@
-// Which paths name a root: what the tree operations must never remove or rename away.
+// What the tree operations must never remove or follow: roots, and links to elsewhere.
 #pragma once
+
+#include "os/core/win32.h"
 
 namespace osl::dirs {
 
@@ -9,5 +11,14 @@ namespace osl::dirs {
 // in any mix of separators, "." and ".." components. A path the system cannot resolve
 // counts as a root: the caller cannot know what it would remove. Throws std::bad_alloc.
 bool names_root(const char *path);
+
+// Whether an entry with these attributes and reparse tag (the find data's dwReserved0) is
+// a link to elsewhere, removed as itself and never emptied: a junction or symbolic link is
+// a name surrogate; other reparse points (cloud placeholders, deduplicated files) hold
+// contents of their own.
+constexpr bool is_link_entry(DWORD attributes, DWORD reparse_tag) noexcept
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparse_tag);
+}
 
 } // namespace osl::dirs

@@ -55,17 +55,17 @@ int32_t remove_empty_dir(const std::string &path, bool force)
     return error;
 }
 
-// A junction or a symbolic link: a reparse point whose tag marks it as a name surrogate.
-// Other reparse points (cloud placeholders, deduplicated files) hold their own contents.
+// A junction or a symbolic link, by its reparse tag (is_link_entry).
 bool is_link(const std::string &path) noexcept
 {
     const DWORD attrs = ::GetFileAttributesA(path.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         return false;
-    // The search reports the tag of the entry itself, never of what it points to.
+    // The search reports the tag of the entry itself, never of what it points to. An entry
+    // whose tag cannot be read is taken for a link: removing it never empties anything.
     WIN32_FIND_DATAA data;
     const osl::FindHandle found{::FindFirstFileA(path.c_str(), &data)};
-    return !found || IsReparseTagNameSurrogate(data.dwReserved0);
+    return !found || is_link_entry(data.dwFileAttributes, data.dwReserved0);
 }
 
 // Removes path and all it holds. The caller has put the working directory outside the tree

@@ -35,8 +35,9 @@ bool write_redirected(const char *text, int32_t *rc) noexcept
         return true;
     }
     g_nopopups_written = true;
-    std::fprintf(f.get(), "%s\n", text != nullptr ? text : "");
-    *rc = OS_RC_SUCCESS;
+    // A line that did not reach the file is not reported as written.
+    const bool put = std::fputs(text != nullptr ? text : "", f.get()) >= 0 && std::fputc('\n', f.get()) != EOF;
+    *rc = std::fclose(f.release()) == 0 && put ? OS_RC_SUCCESS : OS_RC_DISK_FULL;
     return true;
 }
 

@@ -254,8 +254,8 @@ struct HWND__;   /* HWND */
    no-pop-ups file (os_setnopopups). From then on no box is shown: text and a line feed go
    to that file, which the process's first such message empties and later ones append to
    (also after another file is named); caption and type are not used. Redirected results:
-   OS_RC_SUCCESS, or OS_RC_CANNOT_OPEN_OUTPUT when the file cannot be opened (the message
-   is lost). A null text writes an empty line. */
+   OS_RC_SUCCESS, OS_RC_CANNOT_OPEN_OUTPUT when the file cannot be opened, or
+   OS_RC_DISK_FULL when the line cannot be written whole (the message is lost). A null text writes an empty line. */
 int OS_API os_messagebox(struct HWND__ *window, const char *text, const char *caption,
                          unsigned type) OS_NOTHROW;
 

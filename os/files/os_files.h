@@ -35,18 +35,23 @@ int32_t OS_API os_remove_file(const char *name, int force) OS_NOTHROW;
 /* Copies the file source to target. Without overwrite an existing target (file or
    directory) gives OS_RC_TARGET_EXISTS and is left alone. With overwrite the source must be
    a regular file (else OS_RC_SOURCE_MISSING, target untouched); a target file, read-only or
-   not, is removed first, and a failed removal's code is returned. A target that is the
-   source under another name is not removed (OS_RC_TARGET_EXISTS). OS_RC_SUCCESS;
-   OS_RC_SOURCE_MISSING for a missing or null source; OS_RC_INVALID_ARG for a null target;
-   else the Windows error code of CopyFileA. */
+   not, is replaced in one step by a complete copy made beside it under a temporary name, so
+   on any failure it keeps its old contents; a hard link is replaced as a name, and the file
+   it shares with other names is left as it was. A target that is the source under another
+   spelling of its name is left alone (OS_RC_TARGET_EXISTS); another hard link of the source
+   becomes a copy of its own. OS_RC_SUCCESS; OS_RC_SOURCE_MISSING for a missing or null
+   source; OS_RC_INVALID_ARG for a null target; else the Windows error code of the copy or
+   the rename. */
 int32_t OS_API os_copy_file(const char *source, const char *target, int overwrite) OS_NOTHROW;
 
 /* Moves (renames) source to target. Without overwrite source may be a file or a directory
    and an existing target gives OS_RC_TARGET_EXISTS. With overwrite source must be a regular
-   file (else OS_RC_SOURCE_MISSING) and a target file is removed first, read-only or not,
-   unless it is the source under another name (a change of case only renames).
-   OS_RC_SUCCESS; OS_RC_SOURCE_MISSING for a missing or null source; OS_RC_INVALID_ARG for a
-   null target; else the Windows error code of MoveFileA. */
+   file (else OS_RC_SOURCE_MISSING) and a target file, read-only or not, is replaced by one
+   rename, so on any failure it keeps its old contents (across volumes: a complete copy
+   replaces it, then the source is removed). The source under another spelling only
+   renames (a change of case); onto another hard link of the source, the source's name is
+   removed. OS_RC_SUCCESS; OS_RC_SOURCE_MISSING for a missing or null source;
+   OS_RC_INVALID_ARG for a null target; else the Windows error code of the move. */
 int32_t OS_API os_move_file(const char *source, const char *target, int overwrite) OS_NOTHROW;
 
 /* The modification time of the regular file name in seconds since 1970 (the runtime's
@@ -64,11 +69,14 @@ char *OS_API File2String(const char *path) OS_NOTHROW;
 /* Releases a text from File2String; null is allowed. */
 void OS_API File2StringFree(char *text) OS_NOTHROW;
 
-/* Writes the bytes that the escaped text stands for to path (created or truncated).
-   OS_RC_SUCCESS; OS_RC_MALFORMED at the first backslash not followed by '0', 'n', 'r' or a
-   backslash (the bytes before it stay written); OS_RC_CANNOT_OPEN_OUTPUT when path is null or
-   cannot be opened; OS_RC_DISK_FULL when a write fails; OS_RC_INVALID_ARG for a null text
-   (the file is not touched); OS_RC_NO_MEMORY. */
+/* Writes the bytes that the escaped text stands for to path. An existing file is replaced
+   in one step by a complete new one written beside it, so it keeps its old contents on any
+   failure (a hard link is replaced as a name); a file this call creates and cannot complete
+   is removed. OS_RC_SUCCESS; OS_RC_MALFORMED at the first backslash not followed by '0',
+   'n', 'r' or a backslash (the bytes before it become the file); OS_RC_CANNOT_OPEN_OUTPUT
+   when path is null, read-only or cannot be opened; OS_RC_DISK_FULL when a write or the
+   close fails; OS_RC_INVALID_ARG for a null text and OS_RC_NO_MEMORY (the file is not
+   touched). */
 int32_t OS_API String2File(const char *text, const char *path) OS_NOTHROW;
 
 /* ==== Processes and program start =================================================== */

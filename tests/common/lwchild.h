@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace lwtest {
@@ -44,9 +45,24 @@ inline DWORD run_and_wait(std::string line, DWORD timeout_ms)
     return code;
 }
 
+// The number in GoogleTest's "[  PASSED  ] N tests." line of output; -1 without one.
+inline int passed_tests(const std::string &output)
+{
+    static const char kMark[] = "[  PASSED  ] ";
+    const std::size_t at = output.rfind(kMark);
+    if (at == std::string::npos)
+        return -1;
+    const char *p = output.c_str() + at + sizeof kMark - 1;
+    if (*p < '0' || *p > '9')
+        return -1;
+    return std::atoi(p);
+}
+
 // Runs this program again, filtered to filter, with the environment variable child_var set
-// so the child case knows to run; expects exit code 0. The child writes to a file, shown
-// only when it fails: its GoogleTest summary must not stand in for this program's own.
+// so the child case knows to run. Passes when the child exits with 0 and its summary counts
+// at least one passed test and no failed one: a filter that selects nothing, or a child case
+// that skipped itself, also exits with 0. The child writes to a file, shown only when it
+// fails: its GoogleTest summary must not stand in for this program's own.
 inline void run_in_child(const char *filter, const char *child_var)
 {
     char self[MAX_PATH];
@@ -78,10 +94,15 @@ inline void run_in_child(const char *filter, const char *child_var)
     ASSERT_TRUE(started) << ::GetLastError();
     osl::KernelHandle process{pi.hProcess};
     osl::KernelHandle thread{pi.hThread};
-    ASSERT_EQ(::WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
+    // No bound of its own: a hung child is caught by the program's timeout (LW_TEST_TIMEOUT),
+    // and a bound here would fail a slow child on a loaded machine.
+    ASSERT_EQ(::WaitForSingleObject(process.get(), INFINITE), WAIT_OBJECT_0);
     DWORD code = 1;
     ::GetExitCodeProcess(process.get(), &code);
-    EXPECT_EQ(code, 0u) << "the child's output:\n" << read_back(out.get());
+    const std::string output = read_back(out.get());
+    EXPECT_EQ(code, 0u) << "the child's output:\n" << output;
+    EXPECT_GE(passed_tests(output), 1) << "the child ran no test; its output:\n" << output;
+    EXPECT_EQ(output.find("[  FAILED  ]"), std::string::npos) << "the child's output:\n" << output;
 }
 
 } // namespace lwtest

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,22 +19,48 @@ namespace lwtest {
 constexpr const char *kNoDbcsNames =
     "the host's Unix locale cannot hold double-byte file names (Wine maps names through it)";
 
+// A name below dir that nothing there has yet: "<prefix>-<pid>-<n><suffix>" with the first
+// free n. Wine reuses process ids, so a name made of the id alone may be a leftover of an
+// earlier run that crashed.
+inline std::string free_name(const std::string &dir, const std::string &prefix,
+                             const std::string &suffix = "")
+{
+    for (unsigned n = 1;; ++n) {
+        const std::string name = prefix + "-" + std::to_string(::GetCurrentProcessId()) + "-"
+            + std::to_string(n) + suffix;
+        if (::GetFileAttributesA((dir + "\\" + name).c_str()) == INVALID_FILE_ATTRIBUTES)
+            return name;
+    }
+}
+
 class TempDir {
 public:
-    // "<temp>\\<prefix>-<pid>-<n>": unique across programs, runs and tests.
+    // "<temp>\\<prefix>-<pid>-<n>", made by this object: a name that already exists (another
+    // test's, another program's, or a leftover of a crashed run) is skipped, not shared.
     explicit TempDir(const std::string &prefix = "lw")
     {
-        static unsigned counter = 0;
+        static std::atomic<unsigned> counter{0};
         char base[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, base);
-        char name[MAX_PATH + 64];
-        std::snprintf(name, sizeof name, "%s%.40s-%lu-%u", base, prefix.c_str(),
-                      ::GetCurrentProcessId(), ++counter);
-        path_ = name;
-        ok_ = ::CreateDirectoryA(path_.c_str(), nullptr) != 0;
+        const DWORD n = ::GetTempPathA(MAX_PATH, base);
+        if (n == 0 || n >= MAX_PATH)
+            return;
+        const std::string stem = base + prefix.substr(0, 40) + "-"
+            + std::to_string(::GetCurrentProcessId()) + "-";
+        // CreateDirectoryA is the claim: of two programs trying one name, one gets it.
+        for (int tries = 0; tries < 10000; ++tries) {
+            path_ = stem + std::to_string(++counter);
+            if (::CreateDirectoryA(path_.c_str(), nullptr)) {
+                ok_ = true;
+                return;
+            }
+            if (::GetLastError() != ERROR_ALREADY_EXISTS)
+                return;
+        }
     }
     ~TempDir()
     {
+        if (!ok_)
+            return;                         // the name may be someone else's
         // Read-only entries would refuse deletion: clear the attribute first.
         std::error_code ec;
         const std::filesystem::path root(path_);

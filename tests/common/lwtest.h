@@ -1,6 +1,6 @@
 // What the test prefix's system is, so double-byte cases can skip on single-byte systems or
-// outside their code page, the system's own clock to check the layer's against, and the
-// account the tests run under.
+// outside their code page, the system's own clocks to check the layer's against and to time
+// with, and the account the tests run under.
 #pragma once
 
 #include "os/core/os_layer.h"
@@ -20,6 +20,31 @@ inline std::string current_user()
     char user[256];
     DWORD size = sizeof user;
     return ::GetUserNameA(user, &size) ? std::string(user) : std::string();
+}
+
+// Milliseconds by the performance counter, the clock to measure a duration with: its steps
+// are far below a millisecond on Windows and Wine alike, and it never goes back.
+inline double counter_ms()
+{
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// The system timer's tick in milliseconds (15.625 unless changed). Windows ends a sleep on a
+// tick, so by the performance counter Sleep(n) may take up to one tick less than n ms; Wine
+// sleeps until its system clock has moved n ms on. The system clock itself
+// (GetSystemTimeAsFileTime) moves in ticks on Windows.
+inline double timer_tick_ms()
+{
+    DWORD adjustment = 0;
+    DWORD increment = 0;    // 100 ns units
+    BOOL disabled = FALSE;
+    if (::GetSystemTimeAdjustment(&adjustment, &increment, &disabled) && increment != 0)
+        return increment / 10000.0;
+    return 15.625;
 }
 
 // Seconds since 1970 by the system clock.

@@ -307,7 +307,7 @@ TEST_F(Archive, RelativeTargetOfOneComponent)
 // the current drive.
 TEST_F(Archive, EmptyTargetIsRefused)
 {
-    const std::string top = "lw_escape_" + std::to_string(::GetCurrentProcessId());
+    const std::string top = lwtest::free_name(tmp_.path().substr(0, 2), "lw_escape");
     ASSERT_TRUE(lwtest::TempDir::write(archive_, archive_of({{top + "\\a.txt", "A"}})));
     char cwd[MAX_PATH];
     ::GetCurrentDirectoryA(MAX_PATH, cwd);
@@ -326,7 +326,7 @@ TEST_F(Archive, EmptyTargetIsRefused)
 // would name a file on a server instead of one below the target.
 TEST_F(Archive, TargetEndingInASeparator)
 {
-    const std::string top = "lw_root_" + std::to_string(::GetCurrentProcessId());
+    const std::string top = lwtest::free_name(tmp_.path().substr(0, 2), "lw_root");
     ASSERT_TRUE(lwtest::TempDir::write(archive_, archive_of({{top + "\\share\\f.txt", "F"}})));
     const std::string below = tmp_.path().substr(0, 2) + "\\" + top;
     char cwd[MAX_PATH];

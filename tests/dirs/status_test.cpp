@@ -125,7 +125,7 @@ protected:
             if (c == '/')
                 c = '\\';
         ::CreateDirectoryA(unc.c_str(), nullptr);
-        server_ = "lwsrv" + std::to_string(::GetCurrentProcessId());
+        server_ = lwtest::free_name(unc, "lwsrv");
         server_dir_ = unc + "\\" + server_;
         ASSERT_TRUE(::CreateDirectoryA(server_dir_.c_str(), nullptr)) << server_dir_;
         ASSERT_TRUE(::CreateDirectoryA((server_dir_ + "\\share").c_str(), nullptr));

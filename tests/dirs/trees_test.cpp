@@ -1,4 +1,5 @@
 #include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
 
 #include "lwtemp.h"
@@ -68,6 +69,72 @@ TEST_F(Trees, MergeReplacesLinksAndReadOnlyFilesAsNames)
     ASSERT_EQ(os_copy_dir_ex(src_.c_str(), dst.c_str(), 1), OS_RC_SUCCESS);
     EXPECT_EQ(tree(dst), tree(src_));
     EXPECT_EQ(treetest::read_file(outside), "outside");
+}
+
+// Sets a reparse point of tag on the empty directory dir: a junction to target for the
+// mount-point tag, else opaque data. False when the file system refuses it.
+bool set_reparse_point(const std::string &dir, DWORD tag, const std::string &target)
+{
+    osl::FileHandle h{::CreateFileA(dir.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (!h)
+        return false;
+    std::vector<BYTE> buf(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    auto *hdr = reinterpret_cast<DWORD *>(buf.data());
+    hdr[0] = tag;
+    WORD data_len = 0;
+    if (tag == IO_REPARSE_TAG_MOUNT_POINT) {
+        // Substitute name "\??\<target>", print name empty: the junction's own layout.
+        const std::wstring sub = L"\\??\\" + std::wstring(target.begin(), target.end());
+        const WORD sub_bytes = static_cast<WORD>(sub.size() * sizeof(wchar_t));
+        WORD *m = reinterpret_cast<WORD *>(buf.data() + 8);
+        m[0] = 0;                                   // substitute name offset
+        m[1] = sub_bytes;                           // substitute name length
+        m[2] = static_cast<WORD>(sub_bytes + 2);    // print name offset
+        m[3] = 0;                                   // print name length
+        std::memcpy(buf.data() + 16, sub.c_str(), sub_bytes + 2);
+        data_len = static_cast<WORD>(8 + sub_bytes + 2 + 2);
+    } else {
+        // A Microsoft tag takes opaque data right after the header.
+        std::memcpy(buf.data() + 8, "opaque", 6);
+        data_len = 6;
+    }
+    reinterpret_cast<WORD *>(buf.data() + 4)[0] = data_len;
+    DWORD done = 0;
+    return ::DeviceIoControl(h.get(), FSCTL_SET_REPARSE_POINT, buf.data(), 8 + data_len, nullptr, 0,
+                             &done, nullptr) != 0;
+}
+
+// A junction inside a tree, or given itself, goes as a link: what it names is not emptied.
+TEST_F(Trees, JunctionsGoAsLinks)
+{
+    const std::string outside = tmp_.dir("outside");
+    ASSERT_TRUE(lwtest::TempDir::write(outside + "\\keep.txt", "keep"));
+    const std::string link = src_ + "\\link";
+    ASSERT_TRUE(::CreateDirectoryA(link.c_str(), nullptr));
+    if (!set_reparse_point(link, IO_REPARSE_TAG_MOUNT_POINT, outside))
+        GTEST_SKIP() << "the file system makes no junction: " << ::GetLastError();
+    ASSERT_TRUE(exists(link + "\\keep.txt")) << "the junction does not lead to the directory";
+    const std::string other = tmp_.dir("other");
+    ASSERT_TRUE(set_reparse_point(other, IO_REPARSE_TAG_MOUNT_POINT, outside));
+    EXPECT_EQ(os_remove_minus_r(other.c_str(), 1, 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(os_remove_minus_r(src_.c_str(), 1, 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(src_));
+    EXPECT_EQ(treetest::read_file(outside + "\\keep.txt"), "keep");
+}
+
+// Only name surrogates are links: a directory whose reparse point holds data of its own
+// (a cloud placeholder, a deduplicated directory) is emptied and removed like any other.
+TEST_F(Trees, OtherReparsePointsAreNoLinks)
+{
+    const std::string dir = src_ + "\\placeholder";
+    ASSERT_TRUE(::CreateDirectoryA(dir.c_str(), nullptr));
+    if (!set_reparse_point(dir, 0x9000001AUL /* IO_REPARSE_TAG_CLOUD */, ""))
+        GTEST_SKIP() << "the file system takes no reparse point of this tag: " << ::GetLastError();
+    ASSERT_TRUE(lwtest::TempDir::write(dir + "\\inside.txt", "x"));
+    EXPECT_EQ(os_remove_minus_r(src_.c_str(), 1, 0), OS_RC_SUCCESS);
+    EXPECT_FALSE(exists(src_));
 }
 
 TEST_F(Trees, CopyRefusals)
@@ -150,8 +217,8 @@ TEST_F(Trees, RemoveReadOnlyFilesNeedsForce)
     char cwd_before[MAX_PATH];
     ::GetCurrentDirectoryA(MAX_PATH, cwd_before);
 
-    const int32_t rc = os_remove_minus_r(src_.c_str(), 0, 0);
-    EXPECT_NE(rc, OS_RC_SUCCESS);
+    // os_remove_file's result for the read-only file: DeleteFileA's error.
+    EXPECT_EQ(os_remove_minus_r(src_.c_str(), 0, 0), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(exists(ro));
 
     EXPECT_EQ(os_remove_minus_r(src_.c_str(), 1, 0), OS_RC_SUCCESS);

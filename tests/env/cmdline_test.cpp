@@ -220,11 +220,13 @@ TEST(SmallWrappers, IntegersToText)
     EXPECT_EQ(os_ltoa(1, nullptr), nullptr);
 }
 
+// Timed by the performance counter: GetTickCount moves in ticks and can show 38 ms for a
+// sleep of 50. The sleep itself may end up to a tick early on Windows.
 TEST(SmallWrappers, Sleep)
 {
-    const DWORD start = ::GetTickCount();
+    const double start = lwtest::counter_ms();
     EXPECT_EQ(os_sleep(50), OS_RC_SUCCESS);
-    EXPECT_GE(::GetTickCount() - start, 40u);
+    EXPECT_GE(lwtest::counter_ms() - start, 50 - lwtest::timer_tick_ms());
     EXPECT_EQ(os_sleep(0), OS_RC_SUCCESS);
     EXPECT_EQ(os_sleep(-5), OS_RC_SUCCESS);   // no wait at all (-1 alone is INFINITE)
 }

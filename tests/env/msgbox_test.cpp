@@ -31,7 +31,8 @@ TEST(NoPopups, RefusedPaths)
     EXPECT_EQ(os_setnopopups(""), OS_RC_BAD_DIR_NAME);
     EXPECT_EQ(os_setnopopups("msgs.txt"), OS_RC_BAD_DIR_NAME) << "no directory part";
     EXPECT_EQ(os_setnopopups(("C:\\" + std::string(2100, 'a')).c_str()), OS_RC_BAD_DIR_NAME);
-    EXPECT_NE(os_setnopopups((file + "\\msgs.txt").c_str()), OS_RC_SUCCESS) << "directory is a file";
+    // os_mkdir's refusal of a file in the way.
+    EXPECT_EQ(os_setnopopups((file + "\\msgs.txt").c_str()), OS_RC_DIR_NOT_WRITABLE);
     // Wine drops the read-only attribute of a directory (seen on Wine 8): the refusal of an
     // unwritable directory shows on Windows only.
     if (::GetFileAttributesA(read_only.c_str()) & FILE_ATTRIBUTE_READONLY) {
@@ -68,7 +69,7 @@ TEST(NoPopups, MessagesGoToTheFile)
     EXPECT_EQ(os_messagebox(nullptr, "lost", "caption", MB_OK), OS_RC_CANNOT_OPEN_OUTPUT);
 
     // A file right in a drive root is accepted.
-    const std::string root = "C:\\lw-msgs-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+    const std::string root = "C:\\" + lwtest::free_name("C:", "lw-msgs", ".txt");
     ASSERT_EQ(os_setnopopups(root.c_str()), OS_RC_SUCCESS);
     EXPECT_EQ(os_messagebox(nullptr, "rooted", "caption", MB_OK), OS_RC_SUCCESS);
     EXPECT_EQ(read_text(root), "rooted\n");

@@ -23,6 +23,8 @@ protected:
         char name[64];
         std::snprintf(name, sizeof name, "Software\\lw-test-%lu-%u", ::GetCurrentProcessId(), ++counter);
         key_ = name;
+        // Wine reuses process ids: a key of this name is a leftover of a crashed run.
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
     }
     void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str()); }
 

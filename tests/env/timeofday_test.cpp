@@ -16,14 +16,26 @@ TEST(TimeOfDay, NoVmwareBackdoorOutsideVirtualMachine)
     EXPECT_EQ(os_vmw_is_supported(), 0);
 }
 
+// Each reading lies between two readings of the system clock taken around it, give or take
+// the 0.2 s by which the layer's clock may differ from the system's: however long the
+// thread waited in between, the bracket holds.
 TEST(TimeOfDay, AgreesWithSystemClock)
 {
+    constexpr double kAgreement = 0.2;
     os_timeval tv{-1, -1};
+    const double before = lwtest::system_seconds();
     EXPECT_EQ(os_gettimeofday(&tv, nullptr), 0);
-    EXPECT_NEAR(tv.tv_sec + tv.tv_usec / 1e6, lwtest::system_seconds(), 0.5);
+    const double after = lwtest::system_seconds();
+    EXPECT_GE(tv.tv_sec + tv.tv_usec / 1e6, before - kAgreement);
+    EXPECT_LE(tv.tv_sec + tv.tv_usec / 1e6, after + kAgreement);
     EXPECT_GE(tv.tv_usec, 0);
     EXPECT_LE(tv.tv_usec, 999999);
-    EXPECT_NEAR(os_double_gettimeofday(), lwtest::system_seconds(), 0.5);
+
+    const double before2 = lwtest::system_seconds();
+    const double now = os_double_gettimeofday();
+    const double after2 = lwtest::system_seconds();
+    EXPECT_GE(now, before2 - kAgreement);
+    EXPECT_LE(now, after2 + kAgreement);
     EXPECT_EQ(os_gettimeofday(nullptr, nullptr), 0);
 }
 
@@ -45,13 +57,22 @@ TEST(TimeOfDay, MicrosecondsStayInRange)
     }
 }
 
+// Uninitialised, the layer reads the system clock, which on Windows moves in ticks, so
+// either reading may lag by up to a tick. Across a sleep of 50 ms (at least 50 less a tick
+// by the performance counter) the count moves by at least 50 less two ticks, and by no more
+// than the counter moved around both readings plus a tick.
 TEST(TimeOfDay, MillisecondsFollowTheClock)
 {
+    const double tick = lwtest::timer_tick_ms();
+    const double start = lwtest::counter_ms();
     const int a = os_millisec_from_start_of_run();
     ::Sleep(50);
     const int b = os_millisec_from_start_of_run();
-    EXPECT_GE(b - a, 40);
-    EXPECT_LT(b - a, 1000);
+    const double elapsed = lwtest::counter_ms() - start;
+    // Cut to 32 bits, the count may wrap between the two readings.
+    const uint32_t moved = static_cast<uint32_t>(b) - static_cast<uint32_t>(a);
+    EXPECT_GE(moved, 50 - 2 * tick - 1);    // 1: each reading is rounded
+    EXPECT_LE(moved, elapsed + tick + 1);
 }
 
 // TZ is process state: each case sets it, and the fixture puts the caller's value back.

@@ -366,8 +366,10 @@ TEST_F(FileOps, OverlongNames)
     EXPECT_EQ(os_remove_file(longname.c_str(), 1), OS_RC_NOT_EXIST);
     EXPECT_EQ(os_copy_file(longname.c_str(), f.c_str(), 1), OS_RC_SOURCE_MISSING);
     EXPECT_EQ(os_move_file(longname.c_str(), (tmp / "g.txt").c_str(), 0), OS_RC_SOURCE_MISSING);
-    const int32_t copied = os_copy_file(f.c_str(), longname.c_str(), 0);
-    EXPECT_FALSE(os_rc_is_layer_code(copied)) << std::hex << copied;   // CopyFileA's error
+    EXPECT_FALSE(::CopyFileA(f.c_str(), longname.c_str(), TRUE));
+    const DWORD refused = ::GetLastError();
+    EXPECT_EQ(os_copy_file(f.c_str(), longname.c_str(), 0), static_cast<int32_t>(refused))
+        << "CopyFileA's own error";
     EXPECT_EQ(os_get_file_last_mod_time32(longname.c_str()), 0);
     EXPECT_EQ(File2String(longname.c_str()), nullptr);
     EXPECT_EQ(String2File("x", longname.c_str()), OS_RC_CANNOT_OPEN_OUTPUT);

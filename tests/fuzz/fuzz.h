@@ -276,8 +276,11 @@ inline void run(const char *target, const Grammar &g, unsigned long default_coun
         if (!one(mutate(rng, g, pool)))
             return;
     ::QueryPerformanceCounter(&t1);
-    std::printf("fuzz: %s ran %lu inputs (%lu from seeds and corpus) in %.0f ms, code page %u\n",
+    // The generated count and the seed as the run took them from the environment.
+    std::printf("fuzz: %s ran %lu inputs (%lu from seeds and corpus, %lu generated with seed "
+                "%llu) in %.0f ms, code page %u\n",
                 target, ran, static_cast<unsigned long>(pool.size()),
+                ran - static_cast<unsigned long>(pool.size()), static_cast<unsigned long long>(seed),
                 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart),
                 ::GetACP());
 }

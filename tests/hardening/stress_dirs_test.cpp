@@ -3,6 +3,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "lwchild.h"
+#include "lwtemp.h"
 #include "stress.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,9 @@ TEST(StressTmpChild, FirstUseFromManyThreads)
 // find one there already, and never get the same name twice.
 TEST(Stress, UniqueNamesAcrossThreads)
 {
-    char tmp[MAX_PATH];
-    ASSERT_NE(::GetTempPathA(MAX_PATH, tmp), 0u);
-    const std::string dir = std::string(tmp) + "lw-unic-" + std::to_string(::GetCurrentProcessId());
-    ASSERT_TRUE(::CreateDirectoryA(dir.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    const lwtest::TempDir tmp("lw-unic");
+    ASSERT_TRUE(tmp.ok());
+    const std::string &dir = tmp.path();
     std::vector<std::vector<std::string>> names(stress::kThreads);
     std::atomic<int> existing{0};
     stress::together([&](int k) {
@@ -68,9 +68,6 @@ TEST(Stress, UniqueNamesAcrossThreads)
     std::vector<std::string> all;
     for (const auto &v : names)
         all.insert(all.end(), v.begin(), v.end());
-    for (const std::string &n : all)
-        ::DeleteFileA(n.c_str());
-    ::RemoveDirectoryA(dir.c_str());
     EXPECT_EQ(existing.load(), 0) << "a name that existed, or no name at all";
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a name handed out twice";

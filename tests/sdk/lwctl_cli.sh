@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # lwctl_cli.sh BIN WINERUN
 # lwctl's command line as an administrator meets it: help and version, usage errors (exit
-# code 2), failures with a one-line reason (exit code 1), and a launch service installed,
-# shown, removed, and installed again without its agent, through a tree of the test's own.
+# code 2), failures with a one-line reason (exit code 1), the account, password, directory
+# and archive commands, and a launch service installed, shown, removed, and installed again
+# without its agent, through a tree of the test's own.
 set -uo pipefail
 bin=$1 winerun=$2
 product=LwCtl$$
@@ -19,11 +20,12 @@ mkdir -p "$tree/bin" "$tree/dat"
 cp "$bin/oagentservice.exe" "$tree/bin/"
 printf '[Attributes]\r\nProductName=%s\r\n' "$product" > "$tree/dat/orv_agent.cfg"
 
-# expect CODE REGEX ARGS...: lwctl ARGS exits with CODE and its output matches REGEX.
-expect() {
-  local code=$1 regex=$2 out rc
-  shift 2
-  out=$("$winerun" en "$bin/lwctl.exe" "$@" 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}")
+# expect_in LOCALE CODE REGEX ARGS...: lwctl ARGS, run as a system of LOCALE, exits with CODE
+# and its output (lines joined by spaces) matches REGEX. expect: the same as an English one.
+expect_in() {
+  local loc=$1 code=$2 regex=$3 out rc
+  shift 3
+  out=$("$winerun" "$loc" "$bin/lwctl.exe" "$@" 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}")
   rc=$?
   if [ "$rc" -ne "$code" ] || ! grep -Eq -- "$regex" <<<"$(tr '\n' ' ' <<<"$out")"; then
     echo "FAIL: lwctl $* -> exit $rc (want $code), output:"
@@ -32,6 +34,7 @@ expect() {
     status=1
   fi
 }
+expect() { expect_in en "$@"; }
 
 expect 0 'language ids' --help
 expect 0 '^usage: lwctl COMMAND' -h
@@ -48,6 +51,21 @@ expect 1 'no text for code 0x12345678: the catalog has no such status code' errt
 expect 0 'invalid' errtext 0x2000004
 expect 1 'could not grant SeServiceLogonRight to nosuch.user: no such account' grant nosuch.user SeServiceLogonRight
 expect 1 'was not removed' remove 'C:\no such dir'
+
+# The README's own example: a password scrambled on a Japanese (code page 932) system; seed
+# digits and two per byte.
+expect_in ja 0 '^[0-9a-f]{20} $' encrypt secret
+expect 0 '^[^ \\]+\\[^ \\]+ $' whoami
+expect 0 '^temporary: [A-Za-z]:\\.* persistent: [A-Za-z]:\\.*\.persist_dir' tmpdir
+
+# A tree packed into one archive comes back whole; a missing archive is a failure.
+mkdir -p "$tree/packed/sub"
+printf 'one\r\n' > "$tree/packed/a.txt"
+printf 'two' > "$tree/packed/sub/b.txt"
+expect 0 '' pack "$root\\packed" "$root\\tree.arc"
+expect 0 '' unpack "$root\\tree.arc" "$root\\unpacked"
+diff -r "$tree/packed" "$tree/unpacked" >/dev/null || { echo "FAIL: unpack did not recreate the packed tree"; status=1; }
+expect 1 '^lwctl: unpack failed' unpack "$root\\no.arc" "$root\\unpacked2"
 
 service=${product}Agent
 expect 0 "installed the launch service $service .*demand start" install --demand "$root\\bin"

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -138,7 +137,7 @@ TEST_F(LaunchService, NoPostfixUsesTheBareProductName)
 }
 
 // Demand start registers a stopped service (still "installed"); removing a stopped service
-// has its stop request refused, so there is no wait.
+// has its stop request refused, so there is no wait (counted in the service_internal tests).
 TEST_F(LaunchService, DemandStartAndRemovalOfStoppedService)
 {
     const std::string service = configure(product_);
@@ -149,9 +148,7 @@ TEST_F(LaunchService, DemandStartAndRemovalOfStoppedService)
     EXPECT_EQ(lwtest::service_state(service), static_cast<DWORD>(SERVICE_STOPPED));
     EXPECT_EQ(installed(), 1);
 
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_FALSE(lwtest::service_exists(service));
 }
 

@@ -3,7 +3,7 @@
 // heap, its handles and the service manager's list are back where they started. Without
 // --start the service is installed for demand start and not started, which keeps a cycle
 // short; with it every cycle starts the agent and stops it again on removal.
-// Exit code 0 when everything came back, 1 otherwise.
+// Exit code 0 when everything came back, 1 otherwise, 2 for a wrong command line.
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "service/launch_service.h"
@@ -101,6 +101,10 @@ int main(int argc, char **argv)
             flags = 0;
         else
             cycles = std::atoi(argv[i]);
+    }
+    if (cycles <= 0) {
+        std::fprintf(stderr, "usage: service_soak [cycles] [--start] (cycles a positive number)\n");
+        return 2;
     }
     const std::string prefix = "LwSoak";
     lwtest::sweep(prefix);

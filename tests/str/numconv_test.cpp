@@ -198,15 +198,17 @@ TEST(ConvertToDouble, BitExact)
 }
 
 // Digits that overflowed stay infinite through any number of divisions: the answer comes at
-// once, not after 2^32 steps.
+// once, not after 2^32 steps. Those steps take seconds per call on any machine, so a hundred
+// calls would outlast the program's timeout (LW_TEST_TIMEOUT): no clock is read here, and a
+// loaded machine cannot fail the case.
 TEST(ConvertToDouble, InfiniteMantissaFailsAtOnce)
 {
     const std::string text = std::string(400, '9') + "e-4294967295";
-    double v = 0;
-    const ULONGLONG start = ::GetTickCount64();
-    EXPECT_EQ(os_convert_to_double(text.c_str(), -1, &v), kRange);
-    EXPECT_LT(::GetTickCount64() - start, 2000u);
-    EXPECT_EQ(bits(v), bits(-DBL_MAX));
+    for (int i = 0; i < 100; ++i) {
+        double v = 0;
+        ASSERT_EQ(os_convert_to_double(text.c_str(), -1, &v), kRange);
+        ASSERT_EQ(bits(v), bits(-DBL_MAX));
+    }
 }
 
 // The host program's x87 precision must not change the result: the steps round to double.

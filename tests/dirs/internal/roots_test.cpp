@@ -91,4 +91,18 @@ TEST(RootsDoubleByte, TrailByteIsNoSeparator)
     EXPECT_FALSE(osl::dirs::names_root("\\\\server\\share\\\x95\x5C"));
 }
 
+// Wine makes no reparse points, so the tag rule is shown here: only name surrogates are
+// links; a directory with any other reparse point is a directory to empty.
+TEST(LinkEntries, OnlyNameSurrogates)
+{
+    constexpr DWORD kDirReparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    EXPECT_TRUE(osl::dirs::is_link_entry(kDirReparse, IO_REPARSE_TAG_MOUNT_POINT));
+    EXPECT_TRUE(osl::dirs::is_link_entry(kDirReparse, IO_REPARSE_TAG_SYMLINK));
+    EXPECT_TRUE(osl::dirs::is_link_entry(FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK));
+    EXPECT_FALSE(osl::dirs::is_link_entry(kDirReparse, 0x9000001AUL));   // cloud placeholder
+    EXPECT_FALSE(osl::dirs::is_link_entry(kDirReparse, 0x80000013UL));   // deduplicated
+    EXPECT_FALSE(osl::dirs::is_link_entry(kDirReparse, 0x8000001BUL));   // app execution alias
+    EXPECT_FALSE(osl::dirs::is_link_entry(FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "lwchild.h"
+#include "lwtemp.h"
 #include "lwtest.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,21 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     if (std::getenv(kChildVar) == nullptr)
         GTEST_SKIP() << "runs in the child of Lifecycle.RunsOnceInAFreshProcess";
 
-    // Before start-up there is no base time: the run's milliseconds count from 1970.
-    const uint32_t since_1970 = static_cast<uint32_t>(static_cast<uint64_t>(lwtest::system_seconds() * 1000));
+    // Before start-up there is no base time: the run's milliseconds count from 1970, cut to
+    // 32 bits, read from the system clock between two readings of it (1: rounded).
+    const auto cut_ms = [](double seconds) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(seconds * 1000));
+    };
+    const uint32_t earlier = cut_ms(lwtest::system_seconds());
     const uint32_t before = static_cast<uint32_t>(os_millisec_from_start_of_run());
-    EXPECT_LT(before - since_1970 + 1000u, 2000u) << "within a second of the cut count";
+    const uint32_t later = cut_ms(lwtest::system_seconds());
+    EXPECT_LE(before - earlier, later - earlier + 1)
+        << before << " is not between " << earlier << " and " << later;
 
     // Unique names count from 0 until initialisation seeds the counter.
-    char tmp[MAX_PATH];
-    ASSERT_NE(::GetTempPathA(MAX_PATH, tmp), 0u);
+    const lwtest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const char *tmp = dir.path().c_str();
     char name[2048];
     ASSERT_NE(os_get_unic_file(tmp, "lw", name), nullptr);
     EXPECT_EQ(number_of(name), "0");
@@ -53,6 +61,7 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     // rather than the program; the second call must not replace it.
     char dll[MAX_PATH];
     ASSERT_NE(::GetModuleFileNameA(::GetModuleHandleA("launchwick.dll"), dll, MAX_PATH), 0u);
+    const double init_at = lwtest::counter_ms();
     EXPECT_EQ(os_init_yos_ifs("launchwick.dll"), OS_RC_SUCCESS);
     EXPECT_EQ(os_init_yos_ifs("kernel32.dll"), 0) << "the second call does nothing";
     char module[2048];
@@ -72,18 +81,26 @@ TEST(LifecycleChild, InitOnceThenShutdown)
     ASSERT_NE(locale, nullptr);
     EXPECT_STRNE(locale, "C");
 
-    // The time base is now: milliseconds count from here, and the counter gives the clock
-    // its fine steps while it agrees with the system clock.
+    // The time base is the initialisation: milliseconds count from there, by the counter,
+    // which the clock follows while it agrees with the system clock within 0.2 s. Bounds
+    // taken by the counter around the readings hold however long the thread waited.
+    constexpr double kAgreement = 0.2;
     const int since_start = os_millisec_from_start_of_run();
     EXPECT_GE(since_start, 0);
-    EXPECT_LT(since_start, 5000);
-    EXPECT_NEAR(os_double_gettimeofday(), lwtest::system_seconds(), 0.2);
+    EXPECT_LE(since_start, lwtest::counter_ms() - init_at + kAgreement * 1000 + 1);
+    const double earlier_s = lwtest::system_seconds();
+    const double now = os_double_gettimeofday();
+    const double later_s = lwtest::system_seconds();
+    EXPECT_GE(now, earlier_s - kAgreement);
+    EXPECT_LE(now, later_s + kAgreement);
     int backwards_at = 0;
     const double smallest_step = lwtest::smallest_clock_step(20000, &backwards_at);
     ASSERT_EQ(backwards_at, -1) << "the clock went back at that call";
     EXPECT_LT(smallest_step, 0.0001);
+    // A sleep of 100 ms lasts at least that less a tick by the counter (1: rounded).
+    const int before_sleep = os_millisec_from_start_of_run();
     ::Sleep(100);
-    EXPECT_GE(os_millisec_from_start_of_run() - since_start, 90);
+    EXPECT_GE(os_millisec_from_start_of_run() - before_sleep, 100 - lwtest::timer_tick_ms() - 1);
 
     // Shutdown releases the catalog, yet texts stay available: the next request loads it.
     char before_shutdown[512] = "";

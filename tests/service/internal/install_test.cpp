@@ -233,27 +233,31 @@ void WINAPI no_sleep(DWORD ms)
 }
 
 // The stop wait polls once per second while the service reports stop-pending, ends when a
-// query fails, and gives up after its bound; the service is deleted in every case.
+// query fails, and gives up after its bound; a service that is not running has its stop
+// refused by the manager and is not waited for. The service is deleted in every case.
 TEST_F(ScmSeam, StopWaitIsBounded)
 {
     struct Case {
         const char *name;
+        bool running;           // the stand-in accepts the stop; else the manager refuses it
         DWORD pending_polls;
         bool query_fails;
         int sleeps;
     };
     static const Case kCases[] = {
-        {"StoppedAtFirstQuery", 0, false, 1},
-        {"StoppingForTwoPolls", 2, false, 3},
-        {"StuckInStopPending", 0xFFFFFFFF, false, svc::kStopWaitPolls},
-        {"QueryFails", 0, true, 1},
+        {"StoppedAtFirstQuery", true, 0, false, 1},
+        {"StoppingForTwoPolls", true, 2, false, 3},
+        {"StuckInStopPending", true, 0xFFFFFFFF, false, svc::kStopWaitPolls},
+        {"QueryFails", true, 0, true, 1},
+        {"NotRunning", false, 0, false, 0},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         char out[512] = "";
         svc::scm() = saved_;
         ASSERT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), nullptr, nullptr, out, 0, 1), 0);
-        svc::scm().control_service = stop_accepted;
+        if (c.running)
+            svc::scm().control_service = stop_accepted;
         svc::scm().query_status = c.query_fails ? status_unavailable : stopping_for_a_while;
         svc::scm().sleep = no_sleep;
         g_pending_polls = c.pending_polls;
