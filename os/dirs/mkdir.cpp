@@ -79,6 +79,8 @@ int32_t make_path(const char *given)
         return OS_RC_BAD_DIR_NAME;
     // Created as the system will read it: "a\x\..\b" makes no "x", "a\b " no "b ", and
     // "a\NUL" nothing at all, since no prefix of a path that cannot be made is made.
+    if (osl::dirs::names_root(given))
+        return OS_RC_BAD_DIR_NAME;          // a root in any spelling, as "C:\\" itself
     const std::string settled = osl::dirs::settled_path(given);
     if (settled.empty() || osl::dirs::has_device_component(settled.c_str()))
         return OS_RC_BAD_DIR_NAME;

@@ -188,7 +188,9 @@ std::string settled_path(const char *path)
         if (c == "." || c == ".." || last == '.' || last == ' ')
             unsettled = true;
     }
-    if (!unsettled)
+    // A root stays as written: resolved, a drive name would become the drive's working
+    // directory, which nobody named.
+    if (!unsettled || root_as_written(path))
         return path;
     char full[OS_PATH_SIZE];
     const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);

@@ -41,8 +41,9 @@ bool has_device_component(const char *path);
 
 // path as the system will read it when its spelling holds a "." or ".." component or a
 // component ending in a dot or a space (which the system drops from the last one only):
-// the resolved absolute path. Otherwise path as given, so a relative name keeps its
-// meaning. "" when it cannot be resolved. Throws std::bad_alloc.
+// the resolved absolute path. Otherwise, and for a root spelled as one ("C:.", "C:\\.."),
+// path as given, so a relative name keeps its meaning and a drive name never becomes the
+// drive's working directory. "" when it cannot be resolved. Throws std::bad_alloc.
 std::string settled_path(const char *path);
 
 } // namespace osl::dirs
