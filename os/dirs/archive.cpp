@@ -6,6 +6,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
+#include "os/dirs/roots.h"
 #include "os/dirs/treewalk.h"
 #include "os/files/fileops/os_fileops.h"
 #include "os/files/fileops/staging.h"
@@ -369,11 +370,16 @@ int32_t cut_short(const ArchiveReader &in) noexcept
     return in.failure() != 0 ? static_cast<int32_t>(in.failure()) : OS_RC_UNEXPECTED_EOF;
 }
 
-int32_t file2dir(const char *archive, const char *dir)
+int32_t file2dir(const char *archive, const char *given_dir)
 {
     // "" is no target: with the backslash every entry gets, it would be the drive's root.
-    if (archive == nullptr || dir == nullptr || dir[0] == '\0')
+    if (archive == nullptr || given_dir == nullptr || given_dir[0] == '\0')
         return OS_RC_INVALID_ARG;
+    // Entries are named from the target as the system reads it (see copy_dir_ex).
+    const std::string settled = settled_path(given_dir);
+    if (settled.empty())
+        return OS_RC_INVALID_ARG;
+    const char *dir = settled.c_str();
     osl::FileHandle file{::CreateFileA(archive, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     if (!file)
@@ -433,45 +439,14 @@ int32_t file2dir(const char *archive, const char *dir)
     return rc;
 }
 
-// A reserved device name as a component: the part before the first dot, trailing spaces
-// dropped, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..COM9 or LPT1..LPT9 in any case, the
-// superscripts 1 to 3 included.
-bool is_device_name(const wchar_t *c, std::size_t n) noexcept
-{
-    std::size_t base = 0;
-    while (base < n && c[base] != L'.')
-        ++base;
-    while (base > 0 && c[base - 1] == L' ')
-        --base;
-    wchar_t up[8] = {};
-    if (base == 0 || base > 7)
-        return false;
-    for (std::size_t i = 0; i < base; ++i)
-        up[i] = (c[i] >= L'a' && c[i] <= L'z') ? static_cast<wchar_t>(c[i] - L'a' + L'A') : c[i];
-    static const wchar_t *const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (const wchar_t *k : kNames)
-        if (std::wcscmp(up, k) == 0)
-            return true;
-    // The superscript digits one to three name the same ports to the system.
-    const wchar_t digit = up[3];
-    return base == 4 && (std::wcsncmp(up, L"COM", 3) == 0 || std::wcsncmp(up, L"LPT", 3) == 0)
-           && ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2'
-               || digit == L'\u00B3');
-}
-
 } // namespace
 
 bool is_safe_entry_name(const char *name)
 {
-    // Judged in the characters the file system will see: the narrow file calls convert
-    // names with this code page, whatever character state the layer was given.
-    const UINT cp = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int chars = ::MultiByteToWideChar(cp, 0, name, -1, nullptr, 0);
-    if (chars <= 1)
+    // Judged in the characters the file system will see.
+    const std::wstring wide = file_api_wide(name);
+    if (wide.empty())
         return false;
-    std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-    ::MultiByteToWideChar(cp, 0, name, -1, &wide[0], chars);
-    wide.resize(static_cast<std::size_t>(chars - 1));
 
     // Absolute forms: "\x", "/x", "\\server", "C:..."; a colon anywhere else would name a
     // stream, which no file of a tree has.
@@ -489,7 +464,7 @@ bool is_safe_entry_name(const char *name)
         for (std::size_t i = 0; i < n; ++i)
             if (c[i] != L'.' && c[i] != L' ')
                 dots_only = false;
-        if (n == 0 || dots_only || is_device_name(c, n))
+        if (n == 0 || dots_only || is_device_component(c, n))
             return false;
         start = end + 1;
     }

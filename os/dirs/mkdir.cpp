@@ -2,9 +2,11 @@
 // directory is writable.
 #include "os/dirs/mkdir.h"
 
+#include "os/core/errors.h"
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
+#include "os/dirs/roots.h"
 #include "os/env/host/os_host.h"
 
 #include <direct.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -70,10 +73,20 @@ int32_t osl::dirs::not_writable_status(int32_t free_space) noexcept
     return free_space > 0 || free_space == -1 ? OS_RC_DIR_NOT_WRITABLE : OS_RC_DISK_FULL;
 }
 
-extern "C" int32_t __cdecl os_make_path(const char *path) noexcept
+namespace {
+
+int32_t make_path(const char *given)
 {
-    if (!os_is_valid_win32_dir_name(path))
+    if (!os_is_valid_win32_dir_name(given))
         return OS_RC_BAD_DIR_NAME;
+    // Created as the system will read it: "a\x\..\b" makes no "x", "a\b " no "b ", and
+    // "a\NUL" nothing at all, since no prefix of a path that cannot be made is made.
+    if (osl::dirs::names_root(given))
+        return OS_RC_BAD_DIR_NAME;          // a root in any spelling, as "C:\\" itself
+    const std::string settled = osl::dirs::settled_path(given);
+    if (settled.empty() || osl::dirs::has_device_component(settled.c_str()))
+        return OS_RC_BAD_DIR_NAME;
+    const char *path = settled.c_str();
     char copy[OS_PATH_SIZE];
     const std::size_t len = std::strlen(path);
     if (len >= sizeof copy)
@@ -97,6 +110,13 @@ extern "C" int32_t __cdecl os_make_path(const char *path) noexcept
     if (os_is_dir_mode(copy, 2))
         return OS_RC_SUCCESS;
     return osl::dirs::not_writable_status(os_get_free_disk_space(path));
+}
+
+} // namespace
+
+extern "C" int32_t __cdecl os_make_path(const char *path) noexcept
+{
+    return osl::or_on_no_memory<int32_t>(OS_RC_NO_MEMORY, [&] { return make_path(path); });
 }
 
 extern "C" int32_t __cdecl os_mkdir(const char *path) noexcept

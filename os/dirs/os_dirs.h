@@ -55,8 +55,11 @@ int OS_API os_is_valuable_dir(const char *path) OS_NOTHROW;
 /* ==== Directory creation ============================================================= */
 
 /* Creates path with every missing parent (never a drive root or a server name) and makes
-   it writable. OS_RC_SUCCESS when path is then a writable directory; OS_RC_BAD_DIR_NAME
-   (not a valid directory name, or no backslash: "dir", "C:\\"); OS_RC_DIR_NOT_WRITABLE
+   it writable. A path with "." or ".." components or a component ending in a dot or a
+   space is created as the system reads it, so no directory it does not name is made.
+   OS_RC_SUCCESS when path is then a writable directory; OS_RC_BAD_DIR_NAME (not a valid
+   directory name, no backslash: "dir"; a root in any spelling: "C:\\", "C:\\x\\..";
+   a device name as a component: "C:\\x\\NUL", and then nothing is made); OS_RC_DIR_NOT_WRITABLE
    (still not writable while the disk has space or its space is unknown);
    OS_RC_DISK_FULL (no free space). */
 int32_t OS_API os_make_path(const char *path) OS_NOTHROW;

@@ -1,10 +1,12 @@
-// Root detection for the tree operations, judged on the path as written and as resolved.
+// Roots, links, device names and settled spellings, for the tree operations.
 #include "os/dirs/roots.h"
 
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/str/mbcs.h"
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,76 @@ bool names_root(const char *path)
     if (n == 0 || n >= sizeof full)
         return true;
     return root_as_written(full);
+}
+
+bool is_device_component(const wchar_t *c, std::size_t n) noexcept
+{
+    std::size_t base = 0;
+    while (base < n && c[base] != L'.')
+        ++base;
+    while (base > 0 && c[base - 1] == L' ')
+        --base;
+    wchar_t up[8] = {};
+    if (base == 0 || base > 7)
+        return false;
+    for (std::size_t i = 0; i < base; ++i)
+        up[i] = (c[i] >= L'a' && c[i] <= L'z') ? static_cast<wchar_t>(c[i] - L'a' + L'A') : c[i];
+    static const wchar_t *const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t *k : kNames)
+        if (std::wcscmp(up, k) == 0)
+            return true;
+    // The superscript digits one to three name the same ports to the system.
+    const wchar_t digit = up[3];
+    return base == 4 && (std::wcsncmp(up, L"COM", 3) == 0 || std::wcsncmp(up, L"LPT", 3) == 0)
+           && ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2'
+               || digit == L'\u00B3');
+}
+
+std::wstring file_api_wide(const char *text)
+{
+    // The code page the narrow file calls convert names with, whatever character state the
+    // layer was given.
+    const UINT cp = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int chars = ::MultiByteToWideChar(cp, 0, text, -1, nullptr, 0);
+    if (chars <= 1)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(chars), L'\0');
+    ::MultiByteToWideChar(cp, 0, text, -1, &wide[0], chars);
+    wide.resize(static_cast<std::size_t>(chars - 1));
+    return wide;
+}
+
+bool has_device_component(const char *path)
+{
+    const std::wstring wide = file_api_wide(path);
+    std::size_t start = 0;
+    while (start < wide.size()) {
+        std::size_t end = wide.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos)
+            end = wide.size();
+        // A drive's colon is no part of a device name ("C:"), a stream's would be.
+        if (end > start && is_device_component(wide.c_str() + start, end - start))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string settled_path(const char *path)
+{
+    bool unsettled = false;
+    for (const std::string &c : components(path)) {
+        const char last = c.back();
+        if (c == "." || c == ".." || last == '.' || last == ' ')
+            unsettled = true;
+    }
+    // A root stays as written: resolved, a drive name would become the drive's working
+    // directory, which nobody named.
+    if (!unsettled || root_as_written(path))
+        return path;
+    char full[OS_PATH_SIZE];
+    const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+    return n != 0 && n < sizeof full ? std::string{full} : std::string{};
 }
 
 } // namespace osl::dirs

@@ -165,10 +165,18 @@ int32_t remove_minus_r(const char *path, int force)
     return rc;
 }
 
-int32_t copy_dir_ex(const char *source, const char *target, int merge)
+int32_t copy_dir_ex(const char *given_source, const char *given_target, int merge)
 {
-    if (source == nullptr || target == nullptr)
+    if (given_source == nullptr || given_target == nullptr)
         return OS_RC_INVALID_ARG;
+    // Every child is named from these: spelled as the system reads them, "t " and "t\x\.."
+    // name the directory the copy makes, not one that never comes to be.
+    const std::string settled_source = settled_path(given_source);
+    const std::string settled_target = settled_path(given_target);
+    if (settled_source.empty() || settled_target.empty())
+        return OS_RC_INVALID_ARG;
+    const char *source = settled_source.c_str();
+    const char *target = settled_target.c_str();
     if (merge == 0) {
         const int32_t rc = osl::files::check_transfer_paths(source, target);
         if (rc != OS_RC_SUCCESS)
@@ -198,9 +206,13 @@ int32_t move_dir(const char *source, const char *target, int ignored)
         if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
             return osl::last_win32();
     }
+    const std::string settled_source = settled_path(source);
+    const std::string settled_target = settled_path(target);
+    if (settled_source.empty() || settled_target.empty())
+        return OS_RC_INVALID_ARG;
     if (target_inside_source(source, target))
         return OS_RC_INVALID_ARG;
-    const int32_t copied = copy_tree(source, target, true);
+    const int32_t copied = copy_tree(settled_source, settled_target, true);
     if (copied != OS_RC_SUCCESS)
         return copied;
     return os_remove_minus_r(source, 1, ignored);

@@ -4,13 +4,11 @@
 
 #include "lwtemp.h"
 #include "lwtest.h"
+#include "seconddrive.h"
 #include "treetest.h"
 
 #include <gtest/gtest.h>
 
-#include <winioctl.h>
-
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -279,78 +277,7 @@ TEST_F(Trees, RenameRemoveTakesTheFirstFreeName)
 
 // ---- a second drive ---------------------------------------------------------------------
 
-// Wine's mount manager maps a drive letter to a Unix directory (what the prefix's
-// dosdevices folder holds); the same request with no directory removes the mapping.
-struct UnixDriveRequest {
-    ULONG size;
-    ULONG type;
-    ULONG fs_type;
-    DWORD serial;
-    ULONGLONG unix_dev;
-    WCHAR letter;
-    USHORT mount_point_offset;
-    USHORT device_offset;
-    USHORT label_offset;
-};
-constexpr DWORD kDefineUnixDrive =
-    CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-
-bool map_drive(char letter, const char *unix_dir)
-{
-    HANDLE mgr = ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (mgr == INVALID_HANDLE_VALUE)
-        return false;
-    std::vector<char> buf(sizeof(UnixDriveRequest) + (unix_dir ? std::strlen(unix_dir) + 1 : 0));
-    auto *req = reinterpret_cast<UnixDriveRequest *>(buf.data());
-    req->size = static_cast<ULONG>(buf.size());
-    req->type = DRIVE_FIXED;
-    req->letter = static_cast<WCHAR>(letter | 0x20);
-    if (unix_dir != nullptr) {
-        req->mount_point_offset = sizeof(UnixDriveRequest);
-        std::strcpy(buf.data() + sizeof(UnixDriveRequest), unix_dir);
-    }
-    const BOOL ok = ::DeviceIoControl(mgr, kDefineUnixDrive, buf.data(), req->size, nullptr, 0,
-                                      nullptr, nullptr);
-    ::CloseHandle(mgr);
-    return ok != 0;
-}
-
-class SecondDrive : public Trees {
-protected:
-    void SetUp() override
-    {
-        Trees::SetUp();
-        using UnixName = char *(CDECL *)(LPCWSTR);
-        const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
-            ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-        if (unix_name == nullptr)
-            GTEST_SKIP() << "maps a drive through Wine's mount manager";
-        const DWORD used = ::GetLogicalDrives();
-        for (char l = 'X'; l > 'M' && letter_ == 0; --l)
-            if ((used & (1u << (l - 'A'))) == 0)
-                letter_ = l;
-        ASSERT_NE(letter_, 0) << "no free drive letter";
-        scratch_ = tmp_.dir("scratch");
-        const std::wstring wide(scratch_.begin(), scratch_.end());
-        char *unix_dir = unix_name(wide.c_str());
-        ASSERT_NE(unix_dir, nullptr);
-        mapped_ = map_drive(letter_, unix_dir);
-        ::HeapFree(::GetProcessHeap(), 0, unix_dir);
-        ASSERT_TRUE(mapped_);
-        root_ = std::string(1, letter_) + ":\\";
-    }
-    void TearDown() override
-    {
-        if (mapped_)
-            map_drive(letter_, nullptr);
-    }
-
-    char letter_ = 0;
-    bool mapped_ = false;
-    std::string scratch_;
-    std::string root_;
-};
+using treetest::SecondDrive;
 
 TEST_F(SecondDrive, MoveAcrossDrivesCopiesAndRemoves)
 {
