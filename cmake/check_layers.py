@@ -133,6 +133,8 @@ def check_symbols(lay, build, nm, errors, edges):
         for obj in glob.glob(os.path.join(build, 'CMakeFiles', f'lw_layer_{name}.dir', '**', '*.obj'),
                              recursive=True):
             src = obj.split(f'lw_layer_{name}.dir' + os.sep, 1)[1][:-len('.obj')].replace(os.sep, '/')
+            if lay.layer_of(src) != name or not os.path.isfile(os.path.join(lay.root, src)):
+                continue        # left behind by a source that moved or went: not linked
             objects[src] = (name,) + read_symbols(nm, obj)
     if not objects:
         errors.append(f'{build}: no objects of the layers (build the library first)')

@@ -4,7 +4,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/os_dirs.h"
 #include "os/dirs/paths/pathwalk.h"
-#include "os/dirs/roots.h"
+#include "os/dirs/paths/roots.h"
 #include "os/dirs/tmpdir.h"
 #include "os/dirs/treewalk.h"
 #include "os/env/sys/os_sys.h"

@@ -4,11 +4,13 @@
 // (os_setnopopups).
 #include "os/env/sys/msgbox.h"
 
+#include "os/core/errors.h"
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/env/sys/os_sys.h"
 
 #include <cstdio>
+#include <string>
 
 namespace osl::env {
 
@@ -22,23 +24,54 @@ bool g_nopopups_written = false;           // the file has been emptied by a fir
 
 using Exclusive = ScopedLock<SlimLock>;
 
-// Appends text and a line feed to the no-pop-ups file; false when the file is not set.
-bool write_redirected(const char *text, int32_t *rc) noexcept
+// The line as the runtime's text mode would write it: every line feed as CR LF, and one
+// more line end.
+std::string text_line(const char *text)
 {
+    std::string line;
+    for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+        if (*p == '\n')
+            line += '\r';
+        line += *p;
+    }
+    line += "\r\n";
+    return line;
+}
+
+// Appends the line to the open file whole or not at all: a write that fails partway is cut
+// off again, so the next message never joins a broken one.
+bool append_whole(HANDLE f, const std::string &line) noexcept
+{
+    LARGE_INTEGER end{};
+    if (!::SetFilePointerEx(f, LARGE_INTEGER{}, &end, FILE_END))
+        return false;
+    DWORD done = 0;
+    if (::WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &done, nullptr) && done == line.size())
+        return true;
+    if (::SetFilePointerEx(f, end, nullptr, FILE_BEGIN))
+        ::SetEndOfFile(f);
+    return false;
+}
+
+// Appends text and a line end to the no-pop-ups file; false when the file is not set.
+bool write_redirected(const char *text, int32_t *rc)
+{
+    const std::string line = text_line(text);
     Exclusive lock{g_nopopups_lock};
     if (g_nopopups_path[0] == '\0')
         return false;
     // The first message of the process empties the file; later ones, to whatever file is
     // named by then, append.
-    UniqueFile f{std::fopen(g_nopopups_path, g_nopopups_written ? "a" : "w")};
+    FileHandle f{::CreateFileA(g_nopopups_path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               g_nopopups_written ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr)};
     if (!f) {
         *rc = OS_RC_CANNOT_OPEN_OUTPUT;
         return true;
     }
     g_nopopups_written = true;
-    // A line that did not reach the file is not reported as written.
-    const bool put = std::fputs(text != nullptr ? text : "", f.get()) >= 0 && std::fputc('\n', f.get()) != EOF;
-    *rc = std::fclose(f.release()) == 0 && put ? OS_RC_SUCCESS : OS_RC_DISK_FULL;
+    const bool whole = append_whole(f.get(), line);
+    *rc = ::CloseHandle(f.release()) && whole ? OS_RC_SUCCESS : OS_RC_DISK_FULL;
     return true;
 }
 
@@ -56,7 +89,14 @@ extern "C" int __cdecl os_messagebox(struct HWND__ *window, const char *text, co
                                      unsigned type) noexcept
 {
     int32_t rc = OS_RC_SUCCESS;
-    if (osl::env::write_redirected(text, &rc))
+    const bool redirected = osl::or_on_no_memory(true, [&] {
+        rc = OS_RC_NO_MEMORY;
+        const bool written = osl::env::write_redirected(text, &rc);
+        if (!written)
+            rc = OS_RC_SUCCESS;
+        return written;
+    });
+    if (redirected)
         return rc;
     return ::MessageBoxA(window, text, caption, type);
 }

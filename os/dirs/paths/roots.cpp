@@ -1,8 +1,8 @@
 // Roots, links, device names and settled spellings, for the tree operations.
-#include "os/dirs/roots.h"
+#include "os/dirs/paths/roots.h"
 
 #include "os/core/win32.h"
-#include "os/dirs/os_dirs.h"
+#include "os/dirs/paths/os_paths.h"
 #include "os/str/mbcs.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "os/core/os_layer.h"
-#include "os/dirs/roots.h"
+#include "os/dirs/paths/roots.h"
 
 #include "lwtest.h"
 
