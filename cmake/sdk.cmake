@@ -51,7 +51,8 @@ install(PROGRAMS ${LW_SDK_DLL} ${LW_SDK_LWCTL} DESTINATION bin)
 install(FILES ${LW_SDK_DLL_DEBUG} DESTINATION bin/.debug)
 install(FILES $<TARGET_LINKER_FILE:launchwick> ${LW_SDK_MSVC_LIB} ${LW_SDK_DEF} DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/dat/yosifs_msg.eng DESTINATION dat)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION .)
 
 # The public headers only, the ones callers in the build tree see too.
 foreach(header IN LISTS LW_PUBLIC_HEADERS)

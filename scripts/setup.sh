@@ -2,7 +2,7 @@
 # Installs what building and testing launchwick needs on Debian 12 (as root): the MinGW-w64
 # cross compiler, CMake, GoogleTest's sources, 32-bit Wine and Xvfb; for the SDK, clang, lld
 # and LLVM's tools (the import library for Microsoft's linker and its test caller) and NSIS
-# (the example installer). Quick when all is there.
+# (the example installer); Doxygen for the reference manual. Quick when all is there.
 set -euo pipefail
 
 have_packages() {
@@ -15,7 +15,7 @@ have_packages() {
   command -v localedef >/dev/null &&
   command -v clang >/dev/null && command -v lld-link >/dev/null &&
   command -v llvm-dlltool >/dev/null && command -v llvm-nm >/dev/null &&
-  command -v makensis >/dev/null &&
+  command -v makensis >/dev/null && command -v doxygen >/dev/null &&
   [ -f /usr/src/googletest/CMakeLists.txt ] &&
   installed wine32:i386 && installed locales
 }
@@ -50,7 +50,7 @@ if ! have_packages; then
   dpkg --add-architecture i386
   apt-get update -qq
   apt-get install -y -qq cmake make python3 g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest \
-    wine wine32:i386 wine64 xvfb xauth locales clang lld llvm nsis >/dev/null
+    wine wine32:i386 wine64 xvfb xauth locales clang lld llvm nsis doxygen >/dev/null
   have_packages || { echo "setup.sh: packages still missing after install" >&2; exit 1; }
 fi
 

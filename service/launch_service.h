@@ -1,4 +1,5 @@
-/*
+/**
+ * @file
  * launchwick: launch service management.
  *
  * Installs, queries and removes the agent's launch service, grants account rights and
@@ -23,60 +24,60 @@ extern "C" {
    "ProductName", "NoPostfix"), read afresh on every call; without it the service is
    "VarnholtAgent". A configuration whose names do not fit 255 characters is refused. */
 
-/* 1 when the launch service of the installation rooted at install_root (the agent lies in
-   install_root\bin) is registered and this caller may open it for removal, else 0. A null
+/** 1 when the launch service of the installation rooted at install_root (the agent lies in
+   `install_root\bin`) is registered and this caller may open it for removal, else 0. A null
    root gives 0. Also exported as _IsServiceInstalledEx@4. */
 int WINAPI IsServiceInstalledEx(const char *install_root);
 
-/* IsServiceInstalledEx for the installation whose bin directory holds the calling
+/** IsServiceInstalledEx for the installation whose bin directory holds the calling
    program. Also exported as _IsServiceInstalled@0. */
 int WINAPI IsServiceInstalled(void);
 
 /* ==== Password scrambling ============================================================ */
 
-/* Scrambles the NUL-terminated plain text (null scrambles as "no password") into out as
+/** Scrambles the NUL-terminated plain text (null scrambles as "no password") into out as
    lower-case hexadecimal. out_size must exceed the text's length: 8 + 2 * strlen(plain)
    characters, one more for an empty input. out is untouched on failure, and an out_size
    above INT_MAX (a negative int passed as unsigned) fails. */
 int WINAPI EncryptString(const char *plain, char *out, unsigned out_size);
 
-/* As EncryptString for length bytes of data, which may hold NULs; length -1 measures a
+/** As EncryptString for length bytes of data, which may hold NULs; length -1 measures a
    NUL-terminated string. */
 int WINAPI EncryptStringWithLen(const char *data, int length, char *out, unsigned out_size);
 
 /* ==== Account rights and identity ==================================================== */
 
-/* Grants the right (for example "SeServiceLogonRight") to the account user_name on
+/** Grants the right (for example "SeServiceLogonRight") to the account user_name on
    system_name (null: this machine) through the local security authority. Names are at
    most 255 characters. */
 int WINAPI SetUserRight(const char *user_name, const char *system_name, const char *right_name);
 
-/* Writes "DOMAIN\\user" of the account the calling thread runs as (impersonated or not)
+/** Writes "DOMAIN\\user" of the account the calling thread runs as (impersonated or not)
    into out. With out_size too small, out is empty and the last error is 122; out_size 0
    or above INT_MAX (a negative int passed as unsigned) writes nothing, last error 87. */
 int WINAPI GetCurrentUserAndDomain(char *out, unsigned out_size);
 
 /* ==== Installation and removal ======================================================= */
 
-/* Installs the launch service, the agent run as "\"<exe_dir>\\<agent>\" -service" under the
+/** Installs the launch service, the agent run as "\"<exe_dir>\\<agent>\" -service" under the
    local system account: automatic start and started now, or demand start and not started
    when bit 0 of flags is set. With a user_name (null or empty: none), the account is first
    granted SeServiceLogonRight (and SeInteractiveLogonRight), qualified as "DOMAIN\\user"
    into user_name_with_domain (512 bytes suffice; required even without an account),
    proven by starting a short-lived validate service under it with the password (scrambled
    by EncryptString, plain text accepted, null for none), and recorded with the password
-   argument under HKEY_LOCAL_MACHINE\SOFTWARE\<service name>. The fifth argument is
-   ignored. Every step writes a line to %TEMP% (else %TMP%)\launchwickservice_install.log,
+   argument under `HKEY_LOCAL_MACHINE\SOFTWARE\<service name>`. The fifth argument is
+   ignored. Every step writes a line to `%TEMP%\launchwickservice_install.log` (else %TMP%),
    rewritten by each call; passwords never reach it. */
 int WINAPI InstallLaunchServiceEx(const char *exe_dir, const char *user_name,
                                   const char *password, char *user_name_with_domain,
                                   int ignored, int flags);
 
-/* InstallLaunchServiceEx with flags 0. */
+/** InstallLaunchServiceEx with flags 0. */
 int WINAPI InstallLaunchService(const char *exe_dir, const char *user_name,
                                 const char *password, char *user_name_with_domain, int ignored);
 
-/* Removes the launch service of the agent in exe_dir (null or empty: the calling program's
+/** Removes the launch service of the agent in exe_dir (null or empty: the calling program's
    directory; otherwise it must exist): deletes the registry record, sets the agent's stop
    event, asks the service to stop and deletes it. While the service reports that it is
    stopping, the call polls once per second for at most 30 seconds, then deletes it anyway
@@ -84,7 +85,7 @@ int WINAPI InstallLaunchService(const char *exe_dir, const char *user_name,
    was found and its deletion requested, -1 otherwise. */
 int WINAPI RemoveLaunchServiceEx(const char *exe_dir);
 
-/* RemoveLaunchServiceEx(NULL). */
+/** RemoveLaunchServiceEx(NULL). */
 int WINAPI RemoveLaunchService(void);
 
 #ifdef __cplusplus

@@ -1,4 +1,5 @@
-/*
+/**
+ * @file
  * launchwick: CVhBaseException, the abstract root of the product's exception types.
  *
  * The library exports the class (members, virtual table and type information) and never
@@ -13,18 +14,21 @@
 #if defined(LAUNCHWICK_BUILDING)
 #define LAUNCHWICK_CLASS
 #else
+/** Imports the class from the DLL. */
 #define LAUNCHWICK_CLASS __declspec(dllimport)
 #endif
 
+/** The abstract root of the product's exception types; the library never throws it. */
 class LAUNCHWICK_CLASS CVhBaseException {
 public:
-    CVhBaseException();
-    CVhBaseException(const CVhBaseException &other);
-    virtual ~CVhBaseException();
-    CVhBaseException &operator=(const CVhBaseException &other);
+    CVhBaseException();                                         /**< holds nothing */
+    CVhBaseException(const CVhBaseException &other);            /**< copies nothing */
+    virtual ~CVhBaseException();                                /**< virtual: derive freely */
+    CVhBaseException &operator=(const CVhBaseException &other); /**< assigns nothing */
 
-    // The exception's text, as the most derived class supplies it.
+    /** The exception's text: GetErrorText() of the most derived class. */
     char *operator*();
+    /** The exception's text, supplied by the derived class. */
     virtual char *GetErrorText() = 0;
 };
 

@@ -1,6 +1,7 @@
-/*
+/**
+ * @file
  * launchwick: the portable OS layer. The one header a caller includes for every os_ export;
- * each family declares its own in os/<family>/os_<family>.h, which includes the headers of
+ * each family declares its own in `os/<family>/os_<family>.h`, which includes the headers of
  * its layers below it (os/env/sys/os_sys.h, ...); the layers above their family's, network
  * paths and initialisation, are included here.
  *

@@ -1,4 +1,5 @@
-/*
+/**
+ * @file
  * launchwick OS layer, network paths: paths mirrored below a network root.
  * Included through os/core/os_layer.h; the conventions are there.
  */
@@ -14,26 +15,26 @@ OS_BEGIN_DECLS
 
 /* ==== Network path translation ======================================================= */
 
-/* Releases a string of this family and sets *path to null; a null path or *path is ignored. */
+/** Releases a string of this family and sets *path to null; a null path or *path is ignored. */
 void OS_API os_vhnetpath_free_path(char **path) OS_NOTHROW;
 
-/* 1 when path begins with net_dir (without regard to case, except on UNIX-family systems);
+/** 1 when path begins with net_dir (without regard to case, except on UNIX-family systems);
    0 otherwise and when either is null or empty. */
 int OS_API os_vhnetpath_is_path_on_net_dir(const char *path, const char *net_dir) OS_NOTHROW;
 
-/* *local = a new string holding path as mirrored below a network root ("C:\\d\\f" gives
+/** *local = a new string holding path as mirrored below a network root ("C:\\d\\f" gives
    "C\\d\\f", "\\\\srv\\s\\f" gives "\\srv\\s\\f", anything else stays) with the separators of
    OS type os_type. *local is null on failure. OS_RC_SUCCESS; OS_RC_INVALID_ARG (null or
    empty path, null local); OS_RC_NO_MEMORY. */
 int32_t OS_API os_vhnetpath_translate_net_path_to_local_path(const char *path, char **local,
                                                               int os_type) OS_NOTHROW;
 
-/* *net_path = a new string: root joined with the mirrored form of path by one separator,
+/** *net_path = a new string: root joined with the mirrored form of path by one separator,
    with the separators of os_type. Results as above (null or empty root too). */
 int32_t OS_API os_vhnetpath_create_net_path(const char *path, const char *root, char **net_path,
                                              int os_type) OS_NOTHROW;
 
-/* *location = a new string naming where the file is: its mirrored copy below root when that
+/** *location = a new string naming where the file is: its mirrored copy below root when that
    exists, else path itself (separators of the running system). OS_RC_SUCCESS;
    OS_RC_INVALID_ARG; OS_RC_NO_MEMORY; OS_RC_FILE_NOT_FOUND when neither exists. *location is
    set only on success. */
