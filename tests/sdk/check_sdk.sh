@@ -19,7 +19,7 @@ for f in bin/launchwick.dll bin/lwctl.exe bin/.debug/launchwick.dll.debug \
          include/launchwick/os/core/os_status.h include/launchwick/os/core/lw_version.h \
          include/launchwick/service/launch_service.h include/launchwick/service/vh_exception.h \
          lib/cmake/launchwick/launchwickConfig.cmake lib/cmake/launchwick/launchwickConfigVersion.cmake \
-         CHANGELOG.md README.md; do
+         CHANGELOG.md README.md LICENSE share/doc/launchwick/html/index.html; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
 for family in "$src"/os/*/os_*.h "$src"/os/*/*/os_*.h; do
@@ -72,7 +72,8 @@ zip=$(ls "$pkg"/launchwick-*-win32.zip 2>/dev/null | head -1)
 if [ -n "$zip" ]; then
   listing=$(cmake -E tar tf "$zip")
   for f in bin/launchwick.dll lib/launchwick.lib include/launchwick/os/core/os_layer.h \
-           lib/cmake/launchwick/launchwickConfig.cmake dat/yosifs_msg.eng; do
+           lib/cmake/launchwick/launchwickConfig.cmake dat/yosifs_msg.eng LICENSE \
+           share/doc/launchwick/html/index.html; do
     grep -q "^launchwick-[0-9.]*-win32/$f\$" <<<"$listing" || fail "zip lacks $f"
   done
 else
