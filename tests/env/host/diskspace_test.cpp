@@ -72,7 +72,7 @@ TEST(ModuleLongDir, IsTheSystemsLongForm)
 // Runs a host program from the Wine process (Wine starts Unix executables directly).
 void run_host(const std::string &command)
 {
-    lwtest::run_and_wait(command, 10000);
+    lwtest::run(command);
 }
 
 template <typename Pred>
