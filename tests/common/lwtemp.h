@@ -33,18 +33,33 @@ inline std::string free_name(const std::string &dir, const std::string &prefix,
     }
 }
 
+// Removes a directory with everything in it, read-only entries too; false when anything
+// is left (a file held open). Never the tree functions under test.
+inline bool remove_tree(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path root(path);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(root.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove_all(root, ec);
+    return ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 class TempDir {
 public:
     // "<temp>\\<prefix>-<pid>-<n>", made by this object: a name that already exists (another
     // test's, another program's, or a leftover of a crashed run) is skipped, not shared.
-    explicit TempDir(const std::string &prefix = "lw")
+    // Made in parent instead of the temporary directory when one is given.
+    explicit TempDir(const std::string &prefix = "lw", const std::string &parent = "")
     {
         static std::atomic<unsigned> counter{0};
         char base[MAX_PATH];
         const DWORD n = ::GetTempPathA(MAX_PATH, base);
-        if (n == 0 || n >= MAX_PATH)
+        if (parent.empty() && (n == 0 || n >= MAX_PATH))
             return;
-        const std::string stem = base + prefix.substr(0, 40) + "-"
+        const std::string stem = (parent.empty() ? std::string(base) : parent + "\\") + prefix.substr(0, 40) + "-"
             + std::to_string(::GetCurrentProcessId()) + "-";
         // CreateDirectoryA is the claim: of two programs trying one name, one gets it.
         for (int tries = 0; tries < 10000; ++tries) {
@@ -59,16 +74,8 @@ public:
     }
     ~TempDir()
     {
-        if (!ok_)
-            return;                         // the name may be someone else's
-        // Read-only entries would refuse deletion: clear the attribute first.
-        std::error_code ec;
-        const std::filesystem::path root(path_);
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::SetFileAttributesW(root.c_str(), FILE_ATTRIBUTE_NORMAL);
-        std::filesystem::remove_all(root, ec);
+        if (ok_)                            // else the name may be someone else's
+            remove_tree(path_);
     }
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;

@@ -4,6 +4,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
+#include "lwchild.h"
 #include "lwtemp.h"
 #include "lwtest.h"
 #include "treetest.h"
@@ -27,20 +28,8 @@ constexpr const char *kReportVar = "LW_TMPDIR_REPORT";      // the child writes 
 constexpr const char *kThenTmpVar = "LW_TMPDIR_THEN_TMP";   // TMP for the child's second search
 constexpr const char *kPersistVar = "LW_TMPDIR_PERSIST";    // the child also makes .persist_dir
 
-std::optional<std::string> get_env(const char *name)
-{
-    char buf[4096];
-    ::SetLastError(ERROR_SUCCESS);
-    const DWORD n = ::GetEnvironmentVariableA(name, buf, sizeof buf);
-    if (n == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
-        return std::nullopt;
-    return std::string(buf, n < sizeof buf ? n : 0);
-}
-
-void set_env(const char *name, const std::optional<std::string> &value)
-{
-    ::SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
-}
+using lwtest::get_env;
+using lwtest::set_env;
 
 std::string module_path(HMODULE m)
 {
@@ -55,55 +44,25 @@ struct Report {
     std::string home, tmp1, tmp2, persist;
 };
 
-using Env = std::vector<std::pair<const char *, std::optional<std::string>>>;
+using lwtest::Env;
 
-// Runs exe (this program by default) as the child reporter with env applied on top of
-// ours; our own environment is restored afterwards.
+// Runs exe (this program by default) as the child reporter with env applied on top of ours.
 Report run_child(const std::string &report_file, Env env, const std::string &exe = module_path(nullptr))
 {
     env.emplace_back(kReportVar, report_file);
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
-    for (const auto &e : env) {
-        saved.emplace_back(e.first, get_env(e.first));
-        set_env(e.first, e.second);
-    }
-    std::string cmd = "\"" + exe + "\" --gtest_filter=TmpDirChild.Report";
-    // The child's own test output would only clutter ours.
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE nul = ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                               OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = nul;
-    si.hStdError = nul;
-    PROCESS_INFORMATION pi{};
-    const BOOL started = ::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &si, &pi);
-    if (nul != INVALID_HANDLE_VALUE)
-        ::CloseHandle(nul);
-    for (const auto &s : saved)
-        set_env(s.first, s.second);
+    // Captured, as the child's own test output would only clutter ours.
+    const lwtest::Outcome out = lwtest::run("\"" + exe + "\" --gtest_filter=TmpDirChild.Report", {env, true});
     Report r;
-    if (!started) {
-        ADD_FAILURE() << "cannot start " << exe << ": " << ::GetLastError();
-        return r;
-    }
-    if (::WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-        ::TerminateProcess(pi.hProcess, 1);
-        ADD_FAILURE() << "the child did not finish";
-    }
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
     std::ifstream in(report_file);
     std::string kind;
     if (!std::getline(in, kind) || !std::getline(in, r.home) || !std::getline(in, r.tmp1)
         || !std::getline(in, r.tmp2) || !std::getline(in, r.persist)) {
-        ADD_FAILURE() << "the child wrote no report";
+        ADD_FAILURE() << "the child wrote no report; exit code " << out.code << ", output:\n"
+                      << out.out << out.err;
         return r;
     }
     r.kind = std::stoi(kind);
+    in.close();
     ::DeleteFileA(report_file.c_str());
     return r;
 }

@@ -1,6 +1,8 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 
+#include "lwchild.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,43 +18,14 @@ struct Outcome {
 // Runs lwctl (built beside this program) with args and collects its standard output.
 Outcome lwctl(const std::string &args)
 {
-    char self[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string dir = self;
+    std::string dir = lwtest::self_path();
     dir.resize(dir.find_last_of('\\'));
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!::CreatePipe(&read, &write, &sa, 0))
-        return {~0u, ""};
-    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = write;
-    si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::string line = "\"" + dir + "\\lwctl.exe\" " + args;
-    const BOOL started = ::CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    ::CloseHandle(write);
-    Outcome r{~0u, ""};
-    if (started) {
-        char buf[4096];
-        DWORD n = 0;
-        while (::ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0)
-            r.out.append(buf, n);
-        ::WaitForSingleObject(pi.hProcess, 30000);
-        ::GetExitCodeProcess(pi.hProcess, &r.code);
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
-    }
-    ::CloseHandle(read);
+    const lwtest::Outcome r = lwtest::run("\"" + dir + "\\lwctl.exe\" " + args, {{}, true});
     std::string lf;
     for (char c : r.out)
         if (c != '\r')
             lf.push_back(c);
-    r.out = lf;
-    return r;
+    return {r.code, lf};
 }
 
 TEST(LwctlArgv, PrintsTheVectorOrFails)

@@ -92,10 +92,10 @@ TEST(Process, NameFitsOrIsCut)
 
 // ---- process exit --------------------------------------------------------------------------
 
-// Runs the probe and gives its exit code; -1 when it cannot be run or does not end.
+// Runs the probe and gives its exit code; -1 when it cannot be run.
 DWORD run_probe(const std::string &args)
 {
-    return lwtest::run_and_wait("\"" + exe_dir() + "\\" + kProbe + "\" " + args, 30000);
+    return lwtest::run("\"" + exe_dir() + "\\" + kProbe + "\" " + args).code;
 }
 
 // os_exit_process ends the process with the code and runs nothing of the runtime's exit;

@@ -1,19 +1,14 @@
 // Every directory export (enumeration, creation, trees, the archive, temporary directories,
-// unique names, strings files) with a null where a pointer belongs: the failure result its
-// header names, never a fault.
+// unique names) with a null where a pointer belongs: the failure result its header names,
+// never a fault.
 #include "os/core/os_layer.h"
+
+#include "nullargs.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
+namespace nullargs {
 namespace {
-
-struct NullCase {
-    const char *name;
-    std::function<bool()> failed;
-};
 
 const NullCase kNullCases[] = {
     {"UniqueNameDir", [] { char out[OS_PATH_SIZE]; return os_get_unic_file_ex(nullptr, "p", "x", out) == nullptr; }},
@@ -40,25 +35,9 @@ const NullCase kNullCases[] = {
     {"RenameRemoveTree", [] { return os_rename_remove_dir(nullptr, 1) != OS_RC_SUCCESS; }},
     {"Dir2File", [] { return os_dir2file(nullptr, "a", 0) == OS_RC_INVALID_ARG && os_dir2file("C:\\", nullptr, 0) == OS_RC_INVALID_ARG; }},
     {"File2Dir", [] { return os_file2dir(nullptr, "d") == OS_RC_INVALID_ARG && os_file2dir("a", nullptr) == OS_RC_INVALID_ARG; }},
-    {"StringsFile", [] { char **a = nullptr; int last = 0;
-                         return os_read_strings_file(nullptr, "f", 0, "", &last) == OS_RC_INVALID_ARG &&
-                                os_read_strings_file(&a, nullptr, 0, "", &last) == OS_RC_NO_FILE_NAME &&
-                                os_read_strings_file(&a, "f", 0, nullptr, &last) == OS_RC_INVALID_ARG; }},
-    {"MultiLangStringsFile", [] { char **a = nullptr; int last = 0;
-                                  return os_read_multi_lang_strings_file(&a, nullptr, 0, 1, &last) == OS_RC_NO_FILE_NAME &&
-                                         os_read_multi_lang_strings_file(nullptr, "f", 0, 1, &last) != OS_RC_SUCCESS; }},
-    {"FreeStrings", [] { char **a = nullptr; return os_free_strings_array(nullptr) == OS_RC_SUCCESS &&
-                                                   os_free_strings_array(&a) == OS_RC_SUCCESS; }},
 };
 
-class DirNullPointer : public testing::TestWithParam<NullCase> {};
-
-TEST_P(DirNullPointer, GivesTheFailureResult)
-{
-    EXPECT_TRUE(GetParam().failed());
-}
-
-INSTANTIATE_TEST_SUITE_P(Dirs, DirNullPointer, testing::ValuesIn(kNullCases),
-                         [](const testing::TestParamInfo<NullCase> &i) { return std::string(i.param.name); });
+LW_NULL_POINTER_TABLE(Dirs, kNullCases);
 
 } // namespace
+} // namespace nullargs

@@ -4,6 +4,7 @@
 #include "os/core/os_layer.h"
 #include "os/core/win32.h"
 #include "lwtemp.h"
+#include "nullargs.h"
 
 #include <gtest/gtest.h>
 
@@ -106,15 +107,16 @@ TEST(NullInputMessage, ParameterWithoutListFails)
 
 } // namespace
 
+namespace nullargs {
+
+TEST_P(NullPointer, GivesTheFailureResult)
+{
+    EXPECT_TRUE(GetParam().failed());
+}
+
 namespace {
 
-// Every file and command-line export with a null where a pointer belongs: the failure
-// result its header names, never a fault.
-struct NullCase {
-    const char *name;
-    std::function<bool()> failed;
-};
-
+// The file and command-line exports.
 const NullCase kNullCases[] = {
     {"File2String", [] { return File2String(nullptr) == nullptr; }},
     {"String2FileText", [] { return String2File(nullptr, "x.bin") == OS_RC_INVALID_ARG; }},
@@ -133,17 +135,24 @@ const NullCase kNullCases[] = {
     {"DiskSpace", [] { return os_get_free_disk_space(nullptr) == -1; }},
     {"LongModuleDir", [] { return os_get_my_module_long_dir_name(nullptr, nullptr) == -1; }},
     {"Itoa", [] { return os_itoa(5, nullptr, 10) == nullptr && os_ltoa(5, nullptr) == nullptr; }},
-
 };
 
-class NullPointer : public testing::TestWithParam<NullCase> {};
+LW_NULL_POINTER_TABLE(Files, kNullCases);
 
-TEST_P(NullPointer, GivesTheFailureResult)
-{
-    EXPECT_TRUE(GetParam().failed());
-}
+// The strings files, read by msg.
+const NullCase kMsgNullCases[] = {
+    {"StringsFile", [] { char **a = nullptr; int last = 0;
+                         return os_read_strings_file(nullptr, "f", 0, "", &last) == OS_RC_INVALID_ARG &&
+                                os_read_strings_file(&a, nullptr, 0, "", &last) == OS_RC_NO_FILE_NAME &&
+                                os_read_strings_file(&a, "f", 0, nullptr, &last) == OS_RC_INVALID_ARG; }},
+    {"MultiLangStringsFile", [] { char **a = nullptr; int last = 0;
+                                  return os_read_multi_lang_strings_file(&a, nullptr, 0, 1, &last) == OS_RC_NO_FILE_NAME &&
+                                         os_read_multi_lang_strings_file(nullptr, "f", 0, 1, &last) != OS_RC_SUCCESS; }},
+    {"FreeStrings", [] { char **a = nullptr; return os_free_strings_array(nullptr) == OS_RC_SUCCESS &&
+                                                   os_free_strings_array(&a) == OS_RC_SUCCESS; }},
+};
 
-INSTANTIATE_TEST_SUITE_P(Files, NullPointer, testing::ValuesIn(kNullCases),
-                         [](const testing::TestParamInfo<NullCase> &i) { return std::string(i.param.name); });
+LW_NULL_POINTER_TABLE(Msg, kMsgNullCases);
 
 } // namespace
+} // namespace nullargs

@@ -377,7 +377,7 @@ TEST_F(LaunchService, ProgramInBinActsOnItsOwnInstallation)
     ASSERT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), nullptr, nullptr, out, 0, 0), 0);
 
     auto lwctl = [&](const char *args) {
-        return lwtest::run_and_wait("\"" + tree_->bin() + "\\lwctl.exe\" " + args, 60000);
+        return lwtest::run("\"" + tree_->bin() + "\\lwctl.exe\" " + args).code;
     };
     EXPECT_EQ(lwctl("status"), 0u);
     EXPECT_EQ(lwctl("remove"), 0u);

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -125,20 +126,15 @@ protected:
             if (c == '/')
                 c = '\\';
         ::CreateDirectoryA(unc.c_str(), nullptr);
-        server_ = lwtest::free_name(unc, "lwsrv");
-        server_dir_ = unc + "\\" + server_;
-        ASSERT_TRUE(::CreateDirectoryA(server_dir_.c_str(), nullptr)) << server_dir_;
-        ASSERT_TRUE(::CreateDirectoryA((server_dir_ + "\\share").c_str(), nullptr));
-        ASSERT_TRUE(::CreateDirectoryA((server_dir_ + "\\share\\sub").c_str(), nullptr));
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!server_dir_.empty())
-            std::filesystem::remove_all(std::filesystem::path(server_dir_), ec);
+        server_dir_ = std::make_unique<lwtest::TempDir>("lwsrv", unc);
+        ASSERT_TRUE(server_dir_->ok()) << unc;
+        server_ = server_dir_->path().substr(unc.size() + 1);
+        server_dir_->dir("share");
+        server_dir_->dir("share\\sub");
     }
 
-    std::string server_, server_dir_;
+    std::string server_;
+    std::unique_ptr<lwtest::TempDir> server_dir_;   // the server's folder, removed afterwards
 };
 
 // Paths below a share root. The root itself is asked about as "\\server\share\", the form

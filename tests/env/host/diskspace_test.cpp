@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -72,7 +73,7 @@ TEST(ModuleLongDir, IsTheSystemsLongForm)
 // Runs a host program from the Wine process (Wine starts Unix executables directly).
 void run_host(const std::string &command)
 {
-    lwtest::run_and_wait(command, 10000);
+    lwtest::run(command);
 }
 
 template <typename Pred>
@@ -95,12 +96,9 @@ protected:
         const char *prefix = std::getenv("WINEPREFIX");
         if (prefix == nullptr)
             GTEST_SKIP() << "not running under a Wine prefix of ours (WINEPREFIX unset)";
-        folder_ = "Z:\\dev\\shm\\lw-drive-" + std::to_string(::GetCurrentProcessId());
-        unix_folder_ = "/dev/shm/lw-drive-" + std::to_string(::GetCurrentProcessId());
-        if (!::CreateDirectoryA(folder_.c_str(), nullptr)) {
-            folder_ = tmp_.dir("target");
-            unix_folder_ = unix_name(folder_);
-        }
+        shm_ = std::make_unique<lwtest::TempDir>("lw-drive", "Z:\\dev\\shm");
+        folder_ = shm_->ok() ? shm_->path() : tmp_.dir("target");
+        unix_folder_ = unix_name(folder_);
         ASSERT_FALSE(unix_folder_.empty());
         // The first letter from Q down that the prefix leaves unmapped.
         for (char letter = 'q'; letter > 'd' && link_.empty(); --letter) {
@@ -125,8 +123,6 @@ protected:
             run_host("/bin/rm -f " + link_);
             wait_for([&] { return ::GetFileAttributesA(root().c_str()) == INVALID_FILE_ATTRIBUTES; });
         }
-        if (folder_.rfind("Z:\\dev\\shm\\", 0) == 0)
-            ::RemoveDirectoryA(folder_.c_str());
     }
 
     std::string root() const { return std::string(1, letter_) + ":\\"; }
@@ -154,6 +150,7 @@ protected:
     }
 
     lwtest::TempDir tmp_;
+    std::unique_ptr<lwtest::TempDir> shm_;   // the folder on a tmpfs, when the host has one
     std::string folder_, unix_folder_, link_;
     char letter_ = 0;
 };

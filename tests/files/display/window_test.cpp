@@ -1,9 +1,13 @@
 // Window lookup against a real window program; needs a display (runs under Xvfb).
 #include "os/core/os_layer.h"
+#include "os/core/handle.h"
 #include "os/core/win32.h"
+
+#include "lwchild.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,39 +44,30 @@ protected:
     static void SetUpTestSuite()
     {
         const std::string event = "lw_window_probe_" + std::to_string(::GetCurrentProcessId());
-        HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, event.c_str());
-        std::string line = "\"" + probe_path() + "\" " + event;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            ::CloseHandle(pi.hThread);
-            process_ = pi.hProcess;
-            HANDLE waits[] = {ready, process_};
-            if (::WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0)
-                main_ = ::FindWindowA(kProbeClass, "lw main");
-        }
-        ::CloseHandle(ready);
+        const osl::KernelHandle ready{::CreateEventA(nullptr, TRUE, FALSE, event.c_str())};
+        probe_ = std::make_unique<lwtest::Child>("\"" + probe_path() + "\" " + event);
+        if (!ready || !probe_->started())
+            return;
+        // Up, or gone without coming up; no bound of our own (see lwtest::Child::wait).
+        const HANDLE waits[] = {ready.get(), probe_->process()};
+        if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0)
+            main_ = ::FindWindowA(kProbeClass, "lw main");
     }
     static void TearDownTestSuite()
     {
-        if (process_ == nullptr)
-            return;
-        if (main_ != nullptr)
-            ::PostMessageA(main_, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0)
-            ::TerminateProcess(process_, 1);
-        ::CloseHandle(process_);
-        process_ = nullptr;
+        // Asked to close it ends by itself; without a window to ask, the probe is ended.
+        if (main_ != nullptr && ::PostMessageA(main_, WM_CLOSE, 0, 0))
+            probe_->wait();
+        probe_.reset();
         main_ = nullptr;
     }
     void SetUp() override { ASSERT_NE(main_, nullptr) << "the window program did not come up"; }
 
-    static HANDLE process_;
+    static std::unique_ptr<lwtest::Child> probe_;
     static HWND main_;
 };
 
-HANDLE WindowLookup::process_ = nullptr;
+std::unique_ptr<lwtest::Child> WindowLookup::probe_;
 HWND WindowLookup::main_ = nullptr;
 
 // The probe's windows as the lookup walks them: the ones it must pass over come before the

@@ -13,13 +13,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -514,13 +512,7 @@ const testing::Environment *const kSandbox = testing::AddGlobalTestEnvironment(n
 // false when something cannot be removed: the last run left a file open.
 bool fresh_fixture(const Op &op, const std::string &root)
 {
-    std::error_code ec;
-    const std::filesystem::path p(root);
-    for (auto it = std::filesystem::recursive_directory_iterator(p, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(p, ec);
-    if (::GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES || !::CreateDirectoryA(root.c_str(), nullptr))
+    if (!lwtest::remove_tree(root) || !::CreateDirectoryA(root.c_str(), nullptr))
         return false;
     op.build(root);
     return true;
