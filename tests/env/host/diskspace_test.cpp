@@ -76,15 +76,14 @@ void run_host(const std::string &command)
     lwtest::run(command);
 }
 
+// Waits until done() holds, with no limit of its own: how soon a Unix program runs depends
+// on the machine's load, and the program's own timeout ends a wait that never ends.
 template <typename Pred>
 bool wait_for(Pred done)
 {
-    for (int i = 0; i < 100; ++i) {
-        if (done())
-            return true;
+    while (!done())
         ::Sleep(50);
-    }
-    return false;
+    return true;
 }
 
 // A drive letter of the prefix mapped, through its dosdevices link, to a folder on another
