@@ -68,6 +68,21 @@ LW_BENCH("strings, about 1 MB of text, one call each")
     const auto *uup = reinterpret_cast<const unsigned char *>(up);
     const auto *needle = reinterpret_cast<const unsigned char *>("\\ab#");
     const int reps = 5;
+    // Tokenizing writes into the text: each run splits a fresh copy at spaces and
+    // backslashes, and both sides pay the same copy.
+    std::string work;
+    const auto tokens = [&](char *(*next)(char *, const char *)) {
+        work = text;
+        for (char *p = next(&work[0], " \\"); p != nullptr; p = next(nullptr, " \\"))
+            keep(p);
+    };
+    const auto mbs_tokens = [&] {
+        work = text;
+        auto *w = reinterpret_cast<unsigned char *>(&work[0]);
+        const auto *d = reinterpret_cast<const unsigned char *>(" \\");
+        for (unsigned char *p = _mbstok(w, d); p != nullptr; p = _mbstok(nullptr, d))
+            keep(p);
+    };
 
     if (!mb) {
         row("os_strchr", [&] { keep(os_strchr(f, '#')); },
@@ -82,6 +97,8 @@ LW_BENCH("strings, about 1 MB of text, one call each")
             "_stricmp", [&] { keep(_stricmp(t, up)); }, reps);
         row("os_get_char_count", [&] { keep(os_get_char_count(t)); },
             "strlen", [&] { keep(std::strlen(t)); }, reps);
+        row("os_strtok", [&] { tokens(&os_strtok); },
+            "strtok", [&] { tokens(&std::strtok); }, reps);
     } else {
         row("os_strchr", [&] { keep(os_strchr(f, '#')); },
             "_mbschr", [&] { keep(_mbschr(uf, '#')); }, reps);
@@ -95,6 +112,7 @@ LW_BENCH("strings, about 1 MB of text, one call each")
             "_mbsicmp", [&] { keep(_mbsicmp(ut, uup)); }, reps);
         row("os_get_char_count", [&] { keep(os_get_char_count(t)); },
             "_mbslen", [&] { keep(_mbslen(ut)); }, 2);
+        row("os_strtok", [&] { tokens(&os_strtok); }, "_mbstok", mbs_tokens, reps);
     }
 }
 
