@@ -270,6 +270,35 @@ std::size_t mb_copy_chars(Byte *dst, const Byte *src, std::size_t limit) noexcep
 
 thread_local char *t_token_next = nullptr;  // os_strtok's position, one per thread
 
+// os_strtok on a single-byte system: the delimiters as a bit set, one test per byte. It
+// shares mb_strtok's position, so a change of state between calls resumes where it was.
+char *sb_strtok(char *s, const char *delims) noexcept
+{
+    Byte *p = reinterpret_cast<Byte *>(s != nullptr ? s : t_token_next);
+    if (p == nullptr)
+        return nullptr;
+    unsigned char set[32] = {};
+    for (const Byte *d = ub(delims); *d != 0; ++d)
+        set[*d >> 3] = static_cast<unsigned char>(set[*d >> 3] | (1u << (*d & 7)));
+    const auto in_set = [&set](Byte b) { return (set[b >> 3] >> (b & 7)) & 1u; };
+    while (*p != 0 && in_set(*p))
+        ++p;
+    if (*p == 0) {
+        t_token_next = nullptr;
+        return nullptr;
+    }
+    Byte *token = p;
+    while (*p != 0 && !in_set(*p))
+        ++p;
+    if (*p != 0) {
+        *p = 0;
+        t_token_next = reinterpret_cast<char *>(p + 1);
+    } else {
+        t_token_next = nullptr;
+    }
+    return reinterpret_cast<char *>(token);
+}
+
 char *mb_strtok(char *s, const char *delims) noexcept
 {
     Byte *p = reinterpret_cast<Byte *>(s != nullptr ? s : t_token_next);
@@ -395,7 +424,7 @@ extern "C" char *__cdecl os_strtok(char *s, const char *delims) noexcept
         return nullptr;
     // One position, the layer's own, whatever the character state: with the runtime's
     // beside it, a change of state between calls would resume from a stale one.
-    return mb_strtok(s, delims);
+    return dbcs_on() ? mb_strtok(s, delims) : sb_strtok(s, delims);
 }
 
 extern "C" char *__cdecl os_strpbrk(const char *s, const char *set) noexcept
