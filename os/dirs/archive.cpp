@@ -337,8 +337,13 @@ int32_t dir2file(const char *dir, const char *archive)
     // Written beside an existing archive and renamed over it when complete: the old one
     // stays whole on any failure, and no tail of a longer old archive is read as more
     // entries. A read-only archive refuses, as its opening for writing would.
-    const bool replacing = os_is_file_exist(archive) != 0;
-    if (replacing && (::GetFileAttributesA(archive) & FILE_ATTRIBUTE_READONLY) != 0)
+    // A status query that failed otherwise writes nothing: the archive may be there.
+    DWORD attrs = 0;
+    const osl::files::WriteTarget target = osl::files::write_target(archive, &attrs);
+    if (target == osl::files::WriteTarget::kUnknown)
+        return osl::last_win32();
+    const bool replacing = target == osl::files::WriteTarget::kReplace;
+    if (replacing && (attrs & FILE_ATTRIBUTE_READONLY) != 0)
         return ERROR_ACCESS_DENIED;
     osl::files::StagedFile staged;
     if (replacing) {

@@ -7,7 +7,6 @@
 #include "os/files/fileops/os_fileops.h"
 #include "os/str/os_str.h"
 #include "os/core/win32.h"
-#include "os/dirs/paths/roots.h"
 #include "os/dirs/paths/status.h"
 #include "os/files/fileops/staging.h"
 #include "os/core/errors.h"
@@ -290,19 +289,18 @@ extern "C" int32_t __cdecl String2File(const char *text, const char *path) noexc
     osl::MallocPtr<char> chunk{static_cast<char *>(std::malloc(kChunk))};
     if (!chunk)
         return OS_RC_NO_MEMORY;
-    // Written in place only where there is nothing to keep: a device, or a name the system
-    // says is not there (a file this call made and could not complete then goes again).
-    // Anything else, a status query that failed included, is taken for a file to keep.
-    const DWORD attrs = ::GetFileAttributesA(path);
-    const DWORD why = attrs == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : 0;
-    const bool device = osl::or_on_no_memory(false, [&] { return osl::dirs::has_device_component(path); });
-    if (device || why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
+    // Written in place only where there is nothing to keep (a file this call made and could
+    // not complete then goes again; a device is no file). A status query that failed
+    // otherwise writes nothing.
+    DWORD attrs = 0;
+    const osl::files::WriteTarget target = osl::files::write_target(path, &attrs);
+    if (target == osl::files::WriteTarget::kInPlace) {
         const int32_t rc = write_file(text, path, chunk.get());
-        if (rc == OS_RC_DISK_FULL && !device)
+        if (rc == OS_RC_DISK_FULL && os_is_file_exist(path))
             ::DeleteFileA(path);
         return rc;
     }
-    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (target != osl::files::WriteTarget::kReplace)
         return OS_RC_CANNOT_OPEN_OUTPUT;
     // An existing file is replaced only by a complete one. A read-only file refuses, as its
     // opening for writing would.

@@ -5,6 +5,7 @@
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "os/dirs/paths/pathwalk.h"
+#include "os/dirs/paths/roots.h"
 
 #include <cstring>
 
@@ -72,6 +73,20 @@ int32_t replace_name(const char *from, const char *to, bool force) noexcept
     const int32_t again = osl::last_win32();
     ::SetFileAttributesA(to, attrs);
     return again;
+}
+
+WriteTarget write_target(const char *path, DWORD *attrs) noexcept
+{
+    *attrs = ::GetFileAttributesA(path);
+    const DWORD why = *attrs == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : 0;
+    const bool device = osl::or_on_no_memory(false, [&] { return osl::dirs::has_device_component(path); });
+    if (device || why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND)
+        return WriteTarget::kInPlace;
+    if (*attrs == INVALID_FILE_ATTRIBUTES) {
+        ::SetLastError(why);    // the caller reports the query's failure
+        return WriteTarget::kUnknown;
+    }
+    return (*attrs & FILE_ATTRIBUTE_DIRECTORY) != 0 ? WriteTarget::kDirectory : WriteTarget::kReplace;
 }
 
 int32_t StagedFile::create(const char *target) noexcept

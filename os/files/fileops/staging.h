@@ -4,6 +4,7 @@
 
 #include "os/core/os_export.h"
 #include "os/core/os_status.h"
+#include "os/core/win32.h"
 
 #include <cstdint>
 
@@ -15,6 +16,15 @@ namespace osl::files {
 // clears the attribute for the replacement and puts it back on whatever keeps the old file.
 // OS_RC_SUCCESS or the Windows error (ERROR_NOT_SAME_DEVICE when they are on two volumes).
 int32_t replace_name(const char *from, const char *to, bool force) noexcept;
+
+// How a file about to be written stands, asked of the system once.
+enum class WriteTarget {
+    kInPlace,    // nothing to keep: the system says the name is not there, or it is a device
+    kReplace,    // an existing file (attributes in *attrs): replace it through a StagedFile
+    kDirectory,  // a directory: opening it for writing fails as it always did
+    kUnknown,    // the status query failed otherwise (its error stays the last): write nothing
+};
+WriteTarget write_target(const char *path, DWORD *attrs) noexcept;
 
 // A file made beside a target, to be filled and then committed over the target; removed
 // again when it goes out of scope uncommitted, read-only or not.
