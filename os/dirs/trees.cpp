@@ -112,19 +112,11 @@ int32_t copy_tree(const std::string &source, const std::string &target, bool top
     });
 }
 
-// The absolute form of path with "." and ".." resolved; "" when there is none.
-std::string full_path(const char *path)
-{
-    char full[kPathBytes];
-    const DWORD n = ::GetFullPathNameA(path, kPathBytes, full, nullptr);
-    return n != 0 && n < kPathBytes ? std::string{full} : std::string{};
-}
-
 // A copy into its own subtree would copy what it has just made, without end.
 bool target_inside_source(const char *source, const char *target)
 {
-    const std::string s = full_path(source);
-    const std::string t = full_path(target);
+    const std::string s = resolved_path(source);
+    const std::string t = resolved_path(target);
     return !s.empty() && !t.empty() && path_inside(t.c_str(), s.c_str()) == 1;
 }
 
@@ -138,7 +130,7 @@ int32_t remove_minus_r(const char *path, int force)
         return OS_RC_NOT_EXIST;
     // A drive name ("C:", "C:.") is absolute and too short, never the working directory it
     // would resolve to; every other spelling of a root is refused once resolved.
-    std::string full = full_path(path);
+    std::string full = resolved_path(path);
     if (full.empty())
         return OS_RC_INVALID_ARG;
     if (names_root(path))

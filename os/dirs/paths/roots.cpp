@@ -114,17 +114,21 @@ bool root_as_written(const char *path)
 
 } // namespace
 
+std::string resolved_path(const char *path)
+{
+    char full[OS_PATH_SIZE];
+    const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+    return n != 0 && n < sizeof full ? std::string{full} : std::string{};
+}
+
 bool names_root(const char *path)
 {
     if (path == nullptr || path[0] == '\0')
         return false;
     if (root_as_written(path))
         return true;
-    char full[OS_PATH_SIZE];
-    const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full)
-        return true;
-    return root_as_written(full);
+    const std::string full = resolved_path(path);
+    return full.empty() || root_as_written(full.c_str());
 }
 
 bool is_device_component(const wchar_t *c, std::size_t n) noexcept
@@ -192,9 +196,7 @@ std::string settled_path(const char *path)
     // directory, which nobody named.
     if (!unsettled || root_as_written(path))
         return path;
-    char full[OS_PATH_SIZE];
-    const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
-    return n != 0 && n < sizeof full ? std::string{full} : std::string{};
+    return resolved_path(path);
 }
 
 } // namespace osl::dirs

@@ -39,6 +39,10 @@ std::wstring file_api_wide(const char *text);
 // Whether any component of path is a reserved device name. Throws std::bad_alloc.
 bool has_device_component(const char *path);
 
+// The absolute form of path with "." and ".." resolved, as the system's full-path call gives
+// it; "" when it has none or it does not fit a path buffer. Throws std::bad_alloc.
+std::string resolved_path(const char *path);
+
 // path as the system will read it when its spelling holds a "." or ".." component or a
 // component ending in a dot or a space (which the system drops from the last one only):
 // the resolved absolute path. Otherwise, and for a root spelled as one ("C:.", "C:\\.."),

@@ -6,6 +6,7 @@
 #include "os/core/win32.h"
 #include "os/dirs/paths/os_paths.h"
 #include "os/dirs/paths/pathwalk.h"
+#include "os/dirs/paths/roots.h"
 
 #include <io.h>
 #include <sys/stat.h>
@@ -21,15 +22,10 @@ namespace {
 template <typename Stat>
 int wide_stat(const char *path, Stat *st, int (*query)(const wchar_t *, Stat *)) noexcept
 {
-    // The code page the narrow file calls use, so both name the same file.
-    const UINT cp = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int chars = ::MultiByteToWideChar(cp, 0, path, -1, nullptr, 0);
-    if (chars <= 0)
-        return -1;
+    // In the characters the narrow file calls see, so both name the same file.
     return osl::or_on_no_memory(-1, [&] {
-        std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-        ::MultiByteToWideChar(cp, 0, path, -1, &wide[0], chars);
-        return query(wide.c_str(), st);
+        const std::wstring wide = osl::dirs::file_api_wide(path);
+        return wide.empty() ? -1 : query(wide.c_str(), st);
     });
 }
 
