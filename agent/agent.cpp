@@ -10,11 +10,13 @@
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "service/identity.h"
+#include "service/remove.h"
 
 #include <sddl.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -68,12 +70,12 @@ HANDLE create_stop_event(const svc::AgentIdentity &id) noexcept
     if (::ConvertStringSecurityDescriptorToSecurityDescriptorA(
             "D:(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1, &sa.lpSecurityDescriptor, nullptr))
         descriptor.reset(sa.lpSecurityDescriptor);
-    return ::CreateEventA(&sa, TRUE, FALSE, id.no_postfix ? id.stop_event : id.global_stop_event);
+    return ::CreateEventW(&sa, TRUE, FALSE, id.no_postfix ? id.stop_event : id.global_stop_event);
 }
 
-void WINAPI service_main(DWORD, char **)
+void WINAPI service_main(DWORD, wchar_t **)
 {
-    g_agent.status_handle = ::RegisterServiceCtrlHandlerExA(
+    g_agent.status_handle = ::RegisterServiceCtrlHandlerExW(
         g_agent.mode == Mode::service ? g_agent.id.service_name : g_agent.id.validate_name,
         control_handler, nullptr);
     if (g_agent.status_handle == nullptr)
@@ -108,17 +110,17 @@ int main(int argc, char **argv)
     }
     g_agent.mode = std::strcmp(argv[1], "-service") == 0 ? Mode::service : Mode::validate;
 
-    char dir[svc::kPathSize];
-    if (os_get_my_module_dir_name(nullptr, dir, sizeof dir) != 0
-        || !svc::derive_identity(dir, false, g_agent.id)) {
+    // Wide throughout: the agent may lie in a folder beyond the ANSI code page.
+    std::wstring dir;
+    if (!svc::my_program_dir(dir) || !svc::derive_identity(dir.c_str(), false, g_agent.id)) {
         std::fprintf(stderr, "oagentservice: cannot derive the service names from %s\n",
                      "..\\dat\\orv_agent.cfg");
         return 1;
     }
 
-    char *name = g_agent.mode == Mode::service ? g_agent.id.service_name : g_agent.id.validate_name;
-    SERVICE_TABLE_ENTRYA table[] = {{name, service_main}, {nullptr, nullptr}};
-    if (!::StartServiceCtrlDispatcherA(table)) {
+    wchar_t *name = g_agent.mode == Mode::service ? g_agent.id.service_name : g_agent.id.validate_name;
+    SERVICE_TABLE_ENTRYW table[] = {{name, service_main}, {nullptr, nullptr}};
+    if (!::StartServiceCtrlDispatcherW(table)) {
         std::fprintf(stderr, "oagentservice: runs only as a service started by the service "
                              "control manager (error %lu)\n", ::GetLastError());
         return 1;

@@ -2,86 +2,109 @@
 // configuration file.
 #include "service/identity.h"
 
-#include "os/dirs/os_dirs.h"
+#include "service/text.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <initializer_list>
+#include <string_view>
 
 namespace svc {
 
 namespace {
 
-constexpr const char *kSection = "Attributes";
+constexpr const wchar_t *kSection = L"Attributes";
 
-// Event names cannot hold spaces the way the agent spells them; walk by characters so
-// only a space of its own is replaced.
-void spaces_to_underscores(char *s) noexcept
+// Joins parts into out; false, with out empty, when they do not fit.
+template <std::size_t N>
+bool join(wchar_t (&out)[N], std::initializer_list<std::wstring_view> parts) noexcept
 {
-    for (char *p = s; *p != '\0'; p = ::CharNextA(p))
-        if (*p == ' ')
-            *p = '_';
+    std::size_t len = 0;
+    for (std::wstring_view part : parts) {
+        if (part.size() >= N - len) {
+            out[0] = L'\0';
+            return false;
+        }
+        std::wmemcpy(out + len, part.data(), part.size());
+        len += part.size();
+    }
+    out[len] = L'\0';
+    return true;
+}
+
+// Event names cannot hold spaces the way the agent spells them.
+void spaces_to_underscores(wchar_t *s) noexcept
+{
+    for (wchar_t *p = s; *p != L'\0'; ++p)
+        if (*p == L' ')
+            *p = L'_';
 }
 
 bool derive_names(AgentIdentity &id) noexcept
 {
-    const char *product = id.product;
+    const std::wstring_view product = id.product;
+    if (has_unpaired_surrogate(product))
+        return false;
     if (id.no_postfix) {
-        if (!osl::format_to(id.service_name, "%s", product)
-            || !osl::format_to(id.display_name, "%s", product)
-            || !osl::format_to(id.stop_event, "%s", product))
+        if (!join(id.service_name, {product}) || !join(id.display_name, {product})
+            || !join(id.stop_event, {product}))
             return false;
-    } else if (!osl::format_to(id.service_name, "%s%s", product, "Agent")
-               || !osl::format_to(id.display_name, "%s%s", product, " Agent Service")
-               || !osl::format_to(id.stop_event, "%s%s", product, "_agent_stop_event")) {
+    } else if (!join(id.service_name, {product, L"Agent"})
+               || !join(id.display_name, {product, L" Agent Service"})
+               || !join(id.stop_event, {product, L"_agent_stop_event"})) {
         return false;
     }
     spaces_to_underscores(id.stop_event);
-    return osl::format_to(id.validate_name, "Validate%s", id.service_name)
-        && osl::format_to(id.validate_display_name, "Validate%s", id.display_name)
-        && osl::format_to(id.global_stop_event, "Global\\%s", id.stop_event)
-        && osl::format_to(id.registry_key, "%s\\%s", "SOFTWARE", id.service_name);
+    return join(id.validate_name, {L"Validate", id.service_name})
+        && join(id.validate_display_name, {L"Validate", id.display_name})
+        && join(id.global_stop_event, {L"Global\\", id.stop_event})
+        && join(id.registry_key, {L"SOFTWARE\\", id.service_name});
 }
 
-} // namespace
-
-void ReadAgentSetting(const char *file, char *out, const char *def, const char *key,
-                      std::size_t size) noexcept
+bool is_file(const wchar_t *path) noexcept
 {
-    out[0] = '\0';
-    if (os_is_file_exist(file))
-        ::GetPrivateProfileStringA(kSection, key, def, out, static_cast<DWORD>(size), file);
-    // A key present with an empty value means the default too.
-    if (out[0] == '\0')
-        std::snprintf(out, size, "%s", def);
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-namespace {
-
-bool derive_all(const char *exe_dir, bool with_commands, AgentIdentity &id) noexcept
+bool derive_all(const wchar_t *exe_dir, bool with_commands, AgentIdentity &id) noexcept
 {
-    if (exe_dir == nullptr || !osl::format_to(id.exe_dir, "%s", exe_dir)
-        || !osl::format_to(id.config_file, "%s\\..\\dat\\orv_agent.cfg", exe_dir))
+    if (exe_dir == nullptr || has_unpaired_surrogate(exe_dir) || !join(id.exe_dir, {exe_dir})
+        || !join(id.config_file, {exe_dir, L"\\..\\dat\\orv_agent.cfg"}))
         return false;
 
     if (with_commands) {
-        ReadAgentSetting(id.config_file, id.executable, kDefaultExecutable, "ExecutableName",
-                         sizeof id.executable);
-        if (!osl::format_to(id.service_command, "\"%s\\%s\" -service", id.exe_dir, id.executable)
-            || !osl::format_to(id.validate_command, "\"%s\\%s\" -validate", id.exe_dir, id.executable))
+        ReadAgentSetting(id.config_file, id.executable, kDefaultExecutable, L"ExecutableName",
+                         kPathSize);
+        if (has_unpaired_surrogate(id.executable)
+            || !join(id.service_command, {L"\"", id.exe_dir, L"\\", id.executable, L"\" -service"})
+            || !join(id.validate_command, {L"\"", id.exe_dir, L"\\", id.executable, L"\" -validate"}))
             return false;
     }
-    ReadAgentSetting(id.config_file, id.product, kDefaultProduct, "ProductName", sizeof id.product);
+    ReadAgentSetting(id.config_file, id.product, kDefaultProduct, L"ProductName", kPathSize);
     // Only the first character counts: "10" sets the flag, "-1" does not.
-    char flag[2];
-    ReadAgentSetting(id.config_file, flag, "0", "NoPostfix", sizeof flag);
-    id.no_postfix = std::atoi(flag) != 0;
+    wchar_t flag[2];
+    ReadAgentSetting(id.config_file, flag, L"0", L"NoPostfix", 2);
+    id.no_postfix = flag[0] >= L'1' && flag[0] <= L'9';
     return derive_names(id);
 }
 
 } // namespace
 
-bool derive_identity(const char *exe_dir, bool with_commands, AgentIdentity &id) noexcept
+void ReadAgentSetting(const wchar_t *file, wchar_t *out, const wchar_t *def, const wchar_t *key,
+                      std::size_t size) noexcept
+{
+    out[0] = L'\0';
+    if (is_file(file))
+        ::GetPrivateProfileStringW(kSection, key, def, out, static_cast<DWORD>(size), file);
+    // A key present with an empty value means the default too.
+    if (out[0] == L'\0') {
+        std::wcsncpy(out, def, size - 1);
+        out[size - 1] = L'\0';
+    }
+}
+
+bool derive_identity(const wchar_t *exe_dir, bool with_commands, AgentIdentity &id) noexcept
 {
     std::memset(&id, 0, sizeof id);
     if (derive_all(exe_dir, with_commands, id))

@@ -1,18 +1,24 @@
 // Whether the launch service is installed.
+#include "os/core/errors.h"
 #include "os/core/handle.h"
-#include "os/files/os_files.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
+#include "service/remove.h"
 #include "service/scm.h"
+#include "service/text.h"
+
+#include <string>
+
+namespace {
 
 // A null root names no installation: answering 0 beats guessing one.
-extern "C" int WINAPI IsServiceInstalledEx(const char *install_root)
+int is_installed(const wchar_t *install_root)
 {
     if (install_root == nullptr)
         return 0;
-    char exe_dir[svc::kPathSize];
     svc::AgentIdentity id;
-    if (!osl::format_to(exe_dir, "%s\\bin", install_root) || !svc::derive_identity(exe_dir, false, id))
+    const std::wstring exe_dir = std::wstring(install_root) + L"\\bin";
+    if (exe_dir.size() >= svc::kPathSize || !svc::derive_identity(exe_dir.c_str(), false, id))
         return 0;
 
     osl::ServiceHandle manager{svc::scm().open_manager(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)};
@@ -24,12 +30,24 @@ extern "C" int WINAPI IsServiceInstalledEx(const char *install_root)
     return service ? 1 : 0;
 }
 
+} // namespace
+
+extern "C" int WINAPI IsServiceInstalledExW(const wchar_t *install_root)
+{
+    return osl::or_on_no_memory(0, [&] { return is_installed(install_root); });
+}
+
+extern "C" int WINAPI IsServiceInstalledEx(const char *install_root)
+{
+    if (install_root == nullptr)
+        return 0;
+    return osl::or_on_no_memory(0, [&] { return is_installed(svc::from_ansi(install_root).c_str()); });
+}
+
 extern "C" int WINAPI IsServiceInstalled(void)
 {
-    char dir[svc::kPathSize];
-    char root[svc::kPathSize];
-    if (os_get_my_module_dir_name(nullptr, dir, sizeof dir) != 0
-        || !osl::format_to(root, "%s\\..", dir))
-        return 0;
-    return IsServiceInstalledEx(root);
+    return osl::or_on_no_memory(0, [&] {
+        std::wstring dir;
+        return svc::my_program_dir(dir) ? is_installed((dir + L"\\..").c_str()) : 0;
+    });
 }

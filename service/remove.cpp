@@ -2,24 +2,30 @@
 // service, once it has stopped.
 #include "service/remove.h"
 
+#include "os/core/errors.h"
 #include "os/core/handle.h"
-#include "os/dirs/os_dirs.h"
-#include "os/env/os_env.h"
-#include "os/files/os_files.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
 #include "service/scm.h"
+#include "service/text.h"
+
+#include <vector>
 
 namespace svc {
 
 namespace {
 
 // The directory named by the caller, which must exist, or the process's own.
-bool resolve_exe_dir(const char *dir, char (&out)[kPathSize]) noexcept
+bool resolve_exe_dir(const wchar_t *dir, std::wstring &out)
 {
-    if (dir != nullptr && *dir != '\0')
-        return os_is_dir_exist(dir) && osl::format_to(out, "%s", dir);
-    return os_get_my_module_dir_name(nullptr, out, sizeof out) == 0;
+    if (dir != nullptr && *dir != L'\0') {
+        const DWORD attributes = ::GetFileAttributesW(dir);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return false;
+        out = dir;
+        return true;
+    }
+    return my_program_dir(out);
 }
 
 // Waits while the service reports stop-pending, polling once per pause. A service still
@@ -34,16 +40,16 @@ void wait_while_stopping(SC_HANDLE service) noexcept
     }
 }
 
-int remove_service(const char *dir) noexcept
+int remove_service(const wchar_t *dir)
 {
-    char exe_dir[kPathSize];
+    std::wstring exe_dir;
     AgentIdentity id;
-    if (!resolve_exe_dir(dir, exe_dir) || !derive_identity(exe_dir, false, id))
+    if (!resolve_exe_dir(dir, exe_dir) || !derive_identity(exe_dir.c_str(), false, id))
         return -1;
 
     // The record may never have been written; the agent may not be running.
-    os_delete_registry_key(HKEY_LOCAL_MACHINE, id.registry_key);
-    SignalAgentStop(exe_dir);
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, id.registry_key);
+    SignalAgentStop(exe_dir.c_str());
 
     osl::ServiceHandle manager{scm().open_manager(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)};
     if (!manager)
@@ -62,26 +68,55 @@ int remove_service(const char *dir) noexcept
 
 } // namespace
 
-int SignalAgentStop(const char *dir) noexcept
+bool my_program_dir(std::wstring &out)
 {
-    char exe_dir[kPathSize];
-    AgentIdentity id;
-    if (!resolve_exe_dir(dir, exe_dir) || !derive_identity(exe_dir, false, id))
-        return 0;
-    osl::KernelHandle event{::OpenEventA(EVENT_ALL_ACCESS, FALSE, id.stop_event)};
-    // An agent running as a service in another session created its event globally.
-    if (!event && !id.no_postfix)
-        event.reset(::OpenEventA(EVENT_ALL_ACCESS, FALSE, id.global_stop_event));
-    if (!event)
-        return 0;
-    return ::SetEvent(event.get()) ? 1 : 0;
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return false;
+        if (n < path.size())
+            break;
+        path.resize(path.size() * 2);
+    }
+    out = path.data();
+    const std::size_t slash = out.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return false;
+    out.resize(slash);
+    return true;
+}
+
+int SignalAgentStop(const wchar_t *dir) noexcept
+{
+    return osl::or_on_no_memory(0, [&] {
+        std::wstring exe_dir;
+        AgentIdentity id;
+        if (!resolve_exe_dir(dir, exe_dir) || !derive_identity(exe_dir.c_str(), false, id))
+            return 0;
+        osl::KernelHandle event{::OpenEventW(EVENT_ALL_ACCESS, FALSE, id.stop_event)};
+        // An agent running as a service in another session created its event globally.
+        if (!event && !id.no_postfix)
+            event.reset(::OpenEventW(EVENT_ALL_ACCESS, FALSE, id.global_stop_event));
+        if (!event)
+            return 0;
+        return ::SetEvent(event.get()) ? 1 : 0;
+    });
 }
 
 } // namespace svc
 
+extern "C" int WINAPI RemoveLaunchServiceExW(const wchar_t *exe_dir)
+{
+    return osl::or_on_no_memory(-1, [&] { return svc::remove_service(exe_dir); });
+}
+
 extern "C" int WINAPI RemoveLaunchServiceEx(const char *exe_dir)
 {
-    return svc::remove_service(exe_dir);
+    return osl::or_on_no_memory(-1, [&] {
+        const std::wstring dir = svc::from_ansi(exe_dir);
+        return svc::remove_service(exe_dir != nullptr ? dir.c_str() : nullptr);
+    });
 }
 
 extern "C" int WINAPI RemoveLaunchService(void)

@@ -5,7 +5,7 @@ namespace svc {
 
 ScmCalls system_scm_calls() noexcept
 {
-    return ScmCalls{::OpenSCManagerA, ::OpenServiceA, ::CreateServiceA, ::StartServiceA,
+    return ScmCalls{::OpenSCManagerW, ::OpenServiceW, ::CreateServiceW, ::StartServiceW,
                     ::ControlService, ::QueryServiceStatus, ::DeleteService, ::Sleep};
 }
 

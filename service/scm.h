@@ -8,10 +8,10 @@
 namespace svc {
 
 struct ScmCalls {
-    decltype(&::OpenSCManagerA) open_manager;
-    decltype(&::OpenServiceA) open_service;
-    decltype(&::CreateServiceA) create_service;
-    decltype(&::StartServiceA) start_service;
+    decltype(&::OpenSCManagerW) open_manager;
+    decltype(&::OpenServiceW) open_service;
+    decltype(&::CreateServiceW) create_service;
+    decltype(&::StartServiceW) start_service;
     decltype(&::ControlService) control_service;
     decltype(&::QueryServiceStatus) query_status;
     decltype(&::DeleteService) delete_service;

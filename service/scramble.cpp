@@ -5,6 +5,7 @@
 #include "os/core/handle.h"
 #include "os/core/win32.h"
 #include "service/launch_service.h"
+#include "service/text.h"
 
 #include <cctype>
 #include <climits>
@@ -102,9 +103,24 @@ char *EncryptBufferWithSeed(const char *data, int length, uint32_t seed) noexcep
     return text;
 }
 
+namespace {
+
+uint32_t calendar_seconds()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+} // namespace
+
+SeedClock &seed_clock() noexcept
+{
+    static SeedClock clock = calendar_seconds;
+    return clock;
+}
+
 char *EncryptBuffer(const char *data, int length) noexcept
 {
-    uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+    uint32_t seed = seed_clock()();
     if (seed == 0)
         seed = 1;
     return EncryptBufferWithSeed(data, length, seed);
@@ -169,7 +185,46 @@ PlainPassword decrypt_password(const char *text, int *plain_length) noexcept
     return PlainPassword{plain, WipingFree{static_cast<std::size_t>(len) + 1}};
 }
 
+void wipe(std::string &s) noexcept
+{
+    if (!s.empty())
+        ::SecureZeroMemory(&s[0], s.size());
+}
+
+void wipe(std::wstring &s) noexcept
+{
+    if (!s.empty())
+        ::SecureZeroMemory(&s[0], s.size() * sizeof(wchar_t));
+}
+
+WidePassword::~WidePassword()
+{
+    wipe(text);
+}
+
 } // namespace svc
+
+extern "C" int WINAPI EncryptStringW(const wchar_t *plain, wchar_t *out, unsigned out_size)
+{
+    if (out == nullptr || osl::negative_size(out_size))
+        return -1;
+    return osl::or_on_no_memory(-1, [&] {
+        std::string bytes;
+        if (plain != nullptr && !svc::to_stored_bytes(plain, bytes))
+            return -1;      // an unpaired surrogate
+        osl::MallocPtr<char> text{svc::EncryptBuffer(plain != nullptr ? bytes.data() : nullptr,
+                                                     static_cast<int>(bytes.size()))};
+        svc::wipe(bytes);
+        if (!text)
+            return -1;
+        const std::size_t len = std::strlen(text.get());
+        if (len >= out_size)
+            return -1;
+        for (std::size_t i = 0; i <= len; ++i)
+            out[i] = static_cast<unsigned char>(text.get()[i]);
+        return 0;
+    });
+}
 
 extern "C" int WINAPI EncryptString(const char *plain, char *out, unsigned out_size)
 {

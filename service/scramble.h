@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace svc {
 
@@ -17,6 +18,11 @@ unsigned char CryptByte(unsigned char byte, uint32_t &state) noexcept;
 // Scrambled text (malloc'd) of length bytes of data (-1: NUL-terminated), or null when the
 // input is unreadable or memory runs out. Null data scrambles as "no password".
 char *EncryptBuffer(const char *data, int length) noexcept;
+
+// The clock EncryptBuffer takes its seed from (seconds since 1970); tests replace it to
+// compare scrambled texts of two routes.
+using SeedClock = uint32_t (*)();
+SeedClock &seed_clock() noexcept;
 
 // EncryptBuffer with the seed given: the clock-independent core, for tests.
 char *EncryptBufferWithSeed(const char *data, int length, uint32_t seed) noexcept;
@@ -35,5 +41,18 @@ using PlainPassword = std::unique_ptr<char, WipingFree>;
 
 // DecryptString with the result in a wiping holder.
 PlainPassword decrypt_password(const char *text, int *plain_length = nullptr) noexcept;
+
+// A wide plain password, wiped when it goes.
+struct WidePassword {
+    std::wstring text;
+    WidePassword() = default;
+    WidePassword(const WidePassword &) = delete;
+    WidePassword &operator=(const WidePassword &) = delete;
+    ~WidePassword();
+};
+
+// Overwrites a string's characters before it is freed.
+void wipe(std::string &s) noexcept;
+void wipe(std::wstring &s) noexcept;
 
 } // namespace svc

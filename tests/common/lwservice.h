@@ -63,6 +63,7 @@ struct InstallTree {
     }
 
     std::string bin() const { return (root / "bin").string(); }
+    std::wstring wbin() const { return (root / "bin").wstring(); }
     std::string root_dir() const { return root.string(); }
     std::filesystem::path config() const { return root / "dat" / "orv_agent.cfg"; }
     void configure(const std::string &attributes) const

@@ -2,6 +2,7 @@
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "service/identity.h"
+#include "service/text.h"
 #include "service/launch_service.h"
 #include "commands.h"
 
@@ -61,8 +62,8 @@ std::string my_dir()
 std::string service_name(const std::string &exe_dir)
 {
     svc::AgentIdentity id{};
-    return svc::derive_identity(exe_dir.c_str(), false, id) ? std::string(id.service_name)
-                                                            : std::string();
+    return svc::derive_identity(svc::from_ansi(exe_dir.c_str()).c_str(), false, id)
+        ? svc::to_ansi_lossy(id.service_name) : std::string();
 }
 
 const char *state_text(DWORD state)

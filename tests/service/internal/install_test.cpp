@@ -6,6 +6,7 @@
 #include "service/remove.h"
 #include "service/scm.h"
 #include "service/scramble.h"
+#include "service/text.h"
 
 #include "lwservice.h"
 
@@ -27,24 +28,24 @@ std::string current_account()
 
 TEST(GetLastErrorText, SystemTextWithCodeOrNothing)
 {
-    const std::string text = svc::GetLastErrorText(ERROR_SERVICE_EXISTS).text;
-    const std::string tail = " (0x431)";
+    const std::wstring text = svc::GetLastErrorText(ERROR_SERVICE_EXISTS).text;
+    const std::wstring tail = L" (0x431)";
     ASSERT_GT(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos) << text;
 
-    EXPECT_STREQ(svc::GetLastErrorText(0x20001234).text, "");   // no system text
+    EXPECT_STREQ(svc::GetLastErrorText(0x20001234).text, L"");   // no system text
 
     ::SetLastError(ERROR_SERVICE_LOGON_FAILED);
-    const std::string last = svc::GetLastErrorText().text;
-    EXPECT_NE(last.find(" (0x42d)"), std::string::npos) << last;
+    const std::wstring last = svc::GetLastErrorText().text;
+    EXPECT_NE(last.find(L" (0x42d)"), std::wstring::npos) << last;
 }
 
 // Texts with inserts are taken as they stand: there are no arguments to put in.
 TEST(GetLastErrorText, TextWithInsertsIsNotExpanded)
 {
-    const std::string text = svc::GetLastErrorText(ERROR_WRONG_DISK).text;
-    EXPECT_NE(text.find(" (0x22)"), std::string::npos) << text;
+    const std::wstring text = svc::GetLastErrorText(ERROR_WRONG_DISK).text;
+    EXPECT_NE(text.find(L" (0x22)"), std::wstring::npos) << text;
 }
 
 class ServiceRecord : public testing::Test {
@@ -52,11 +53,12 @@ protected:
     static void SetUpTestSuite() { lwtest::sweep(kPrefix); }
     void TearDown() override { lwtest::delete_record(service_); }
     std::string service_ = lwtest::unique_product(kPrefix.c_str()) + "Agent";
+    std::wstring wservice_ = svc::from_ansi(service_.c_str());
 };
 
 TEST_F(ServiceRecord, AccountScrambledAndPasswordAsGiven)
 {
-    ASSERT_TRUE(svc::WriteServiceAccount("0a1b2c3d4e", service_.c_str(), "DOM\\someone"));
+    ASSERT_TRUE(svc::WriteServiceAccount(L"0a1b2c3d4e", wservice_.c_str(), L"DOM\\someone"));
     const std::string type1 = lwtest::record_value(service_, "type1");
     svc::PlainPassword account = svc::decrypt_password(type1.c_str());
     ASSERT_TRUE(account);
@@ -66,17 +68,17 @@ TEST_F(ServiceRecord, AccountScrambledAndPasswordAsGiven)
 
 TEST_F(ServiceRecord, NoPasswordNoType2AndNoAccountNoRecord)
 {
-    ASSERT_TRUE(svc::WriteServiceAccount(nullptr, service_.c_str(), "DOM\\someone"));
+    ASSERT_TRUE(svc::WriteServiceAccount(nullptr, wservice_.c_str(), L"DOM\\someone"));
     EXPECT_NE(lwtest::record_value(service_, "type1"), "<none>");
     EXPECT_EQ(lwtest::record_value(service_, "type2"), "<none>");
     lwtest::delete_record(service_);
 
-    ASSERT_TRUE(svc::WriteServiceAccount("", service_.c_str(), "DOM\\someone"));
+    ASSERT_TRUE(svc::WriteServiceAccount(L"", wservice_.c_str(), L"DOM\\someone"));
     EXPECT_EQ(lwtest::record_value(service_, "type2"), "<none>");
     lwtest::delete_record(service_);
 
-    ASSERT_TRUE(svc::WriteServiceAccount("pw", service_.c_str(), ""));
-    ASSERT_TRUE(svc::WriteServiceAccount("pw", service_.c_str(), nullptr));
+    ASSERT_TRUE(svc::WriteServiceAccount(L"pw", wservice_.c_str(), L""));
+    ASSERT_TRUE(svc::WriteServiceAccount(L"pw", wservice_.c_str(), nullptr));
     EXPECT_FALSE(lwtest::record_exists(service_));
 }
 
@@ -123,7 +125,7 @@ protected:
 
 
 // What a real system answers for an account whose password is wrong.
-BOOL WINAPI logon_fails(SC_HANDLE, DWORD, const char **)
+BOOL WINAPI logon_fails(SC_HANDLE, DWORD, const wchar_t **)
 {
     ++g_calls;
     ::SetLastError(ERROR_SERVICE_LOGON_FAILED);
@@ -151,7 +153,7 @@ TEST_F(ScmSeam, WrongPasswordDeletesValidateServiceAndCreatesNothing)
     EXPECT_EQ(text.find("wrong"), std::string::npos);
 }
 
-SC_HANDLE WINAPI manager_denied(const char *, const char *, DWORD)
+SC_HANDLE WINAPI manager_denied(const wchar_t *, const wchar_t *, DWORD)
 {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
@@ -174,21 +176,23 @@ TEST_F(ScmSeam, ManagerNotOpened)
     EXPECT_EQ(text.substr(text.size() - 8), " (0x5)\r\n") << text;
     EXPECT_FALSE(lwtest::service_exists("Validate" + service_));
 
-    ASSERT_TRUE(svc::WriteServiceAccount(nullptr, service_.c_str(), account.c_str()));
+    ASSERT_TRUE(svc::WriteServiceAccount(nullptr, svc::from_ansi(service_.c_str()).c_str(),
+                                         svc::from_ansi(account.c_str()).c_str()));
     EXPECT_EQ(RemoveLaunchServiceEx(tree_->bin().c_str()), -1);
     EXPECT_FALSE(lwtest::record_exists(service_));
 }
 
-BOOL WINAPI second_start_fails(SC_HANDLE service, DWORD argc, const char **argv)
+BOOL WINAPI second_start_fails(SC_HANDLE service, DWORD argc, const wchar_t **argv)
 {
     if (++g_calls == 1)
-        return ::StartServiceA(service, argc, argv);
+        return ::StartServiceW(service, argc, argv);
     ::SetLastError(ERROR_SERVICE_REQUEST_TIMEOUT);
     return FALSE;
 }
 
-// The launch service is deleted again; the record written before the start stays.
-TEST_F(ScmSeam, FailedStartDeletesTheServiceAndKeepsTheRecord)
+// The launch service is deleted again, and so is the record written before the start: a
+// failed installation leaves nothing of its own.
+TEST_F(ScmSeam, FailedStartDeletesTheServiceAndTheRecord)
 {
     const std::string account = current_account();
     ASSERT_FALSE(account.empty());
@@ -199,7 +203,7 @@ TEST_F(ScmSeam, FailedStartDeletesTheServiceAndKeepsTheRecord)
     EXPECT_EQ(g_calls, 2);
     EXPECT_FALSE(lwtest::service_exists(service_));
     EXPECT_TRUE(lwtest::wait_until_gone("Validate" + service_));
-    EXPECT_TRUE(lwtest::record_exists(service_));
+    EXPECT_FALSE(lwtest::record_exists(service_));
     const std::string text = log();
     EXPECT_NE(text.find("LOG MESSAGE: Service installed\r\nERROR: StartService() - failed, error is: "),
               std::string::npos) << text;
@@ -311,7 +315,7 @@ TEST_F(StopSignal, FindsTheEventUnderItsDerivedNames)
         const std::string event_name = (c.global ? "Global\\" : "") + product + c.event_suffix;
         osl::KernelHandle event{::CreateEventA(nullptr, TRUE, FALSE, event_name.c_str())};
         ASSERT_TRUE(event);
-        EXPECT_EQ(svc::SignalAgentStop(tree_->bin().c_str()), c.result);
+        EXPECT_EQ(svc::SignalAgentStop(tree_->wbin().c_str()), c.result);
         EXPECT_EQ(::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0, c.result == 1);
     }
 }
@@ -322,7 +326,7 @@ TEST_F(StopSignal, MissingDirectoryGivesZero)
     osl::KernelHandle event{
         ::CreateEventA(nullptr, TRUE, FALSE, ("Global\\" + product_ + "_agent_stop_event").c_str())};
     ASSERT_TRUE(event);
-    EXPECT_EQ(svc::SignalAgentStop((tree_->root / "missing").string().c_str()), 0);
+    EXPECT_EQ(svc::SignalAgentStop((tree_->root / "missing").wstring().c_str()), 0);
     EXPECT_NE(::WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
