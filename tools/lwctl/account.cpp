@@ -1,59 +1,60 @@
 // lwctl encrypt | whoami | grant
-#include "service/launch_service.h"
 #include "commands.h"
+#include "output.h"
 
-#include <windows.h>
+#include "os/core/win32.h"
+#include "service/launch_service.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace lwctl {
 
-int cmd_encrypt(int, char **argv)
+int cmd_encrypt(const Invocation &inv)
 {
-    // 8 seed digits, two per byte, the empty-input marker and the terminator.
-    std::vector<char> out(8 + 2 * std::strlen(argv[0]) + 2);
-    if (EncryptString(argv[0], out.data(), static_cast<unsigned>(out.size())) != 0) {
-        std::fprintf(stderr, "lwctl: EncryptString failed\n");
+    // The library's bound for any text, the marked UTF-8 form included, and the terminator.
+    std::vector<wchar_t> scrambled(24 + 6 * std::wcslen(inv.args[0]) + 1);
+    if (EncryptStringW(inv.args[0], scrambled.data(), static_cast<unsigned>(scrambled.size())) != 0) {
+        err({L"lwctl: EncryptStringW failed: TEXT holds an unpaired surrogate\n"});
         return kExitFailed;
     }
-    std::printf("%s\n", out.data());
+    out({scrambled.data(), L"\n"});
     return kExitOk;
 }
 
-int cmd_whoami(int, char **)
+int cmd_whoami(const Invocation &)
 {
-    char name[514];
-    if (GetCurrentUserAndDomain(name, sizeof name) != 0) {
-        std::fprintf(stderr, "lwctl: GetCurrentUserAndDomain failed (error %lu)\n",
-                     static_cast<unsigned long>(::GetLastError()));
+    wchar_t name[514];
+    if (GetCurrentUserAndDomainW(name, 514) != 0) {
+        err({L"lwctl: GetCurrentUserAndDomainW failed (error ", std::to_wstring(::GetLastError()), L")\n"});
         return kExitFailed;
     }
-    std::printf("%s\n", name);
+    out({name, L"\n"});
     return kExitOk;
 }
 
-int cmd_grant(int, char **argv)
+int cmd_grant(const Invocation &inv)
 {
+    const wchar_t *user = inv.args[0];
+    const wchar_t *right = inv.args[1];
     // The library answers only -1; the account lookup and the right's name say which.
     BYTE sid[SECURITY_MAX_SID_SIZE];
     DWORD sid_size = sizeof sid;
-    char domain[256];
-    DWORD domain_size = sizeof domain;
+    wchar_t domain[256];
+    DWORD domain_size = 256;
     SID_NAME_USE use{};
-    if (!::LookupAccountNameA(nullptr, argv[0], sid, &sid_size, domain, &domain_size, &use)) {
-        std::fprintf(stderr, "lwctl: could not grant %s to %s: no such account (error %lu)\n", argv[1],
-                     argv[0], static_cast<unsigned long>(::GetLastError()));
+    if (!::LookupAccountNameW(nullptr, user, sid, &sid_size, domain, &domain_size, &use)) {
+        const DWORD error = ::GetLastError();
+        err({L"lwctl: could not grant ", right, L" to ", user, L": no such account (error ",
+             std::to_wstring(error), L")\n"});
         return kExitFailed;
     }
-    if (SetUserRight(argv[0], nullptr, argv[1]) != 0) {
-        std::fprintf(stderr, "lwctl: could not grant %s to %s: the security authority refused (an "
-                             "unknown right name, or this account is not an administrator)\n",
-                     argv[1], argv[0]);
+    if (SetUserRightW(user, nullptr, right) != 0) {
+        err({L"lwctl: could not grant ", right, L" to ", user, L": the security authority refused "
+             L"(an unknown right name, or this account is not an administrator)\n"});
         return kExitFailed;
     }
-    std::printf("granted %s to %s\n", argv[1], argv[0]);
+    out({L"granted ", right, L" to ", user, L"\n"});
     return kExitOk;
 }
 

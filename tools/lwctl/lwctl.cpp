@@ -1,97 +1,124 @@
 // lwctl: a command-line tool over launchwick.dll, used as an installer uses the library.
+// It takes its arguments as UTF-16 (wmain, linked with -municode), so a folder beyond the
+// ANSI code page reaches the launch service's wide functions intact.
 #include "commands.h"
+#include "output.h"
+
 #include "os/core/lw_version.h"
 #include "os/env/host/languages.h"
+#include "service/text.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <cstring>
+#include <cwchar>
+#include <new>
 #include <string>
 
 namespace {
 
-void usage(std::FILE *to)
+std::wstring usage_text()
 {
-    std::fputs("usage: lwctl COMMAND [ARGS...]\n"
-               "       lwctl -h | --help | /?     this help\n"
-               "       lwctl --version            the library's version\n\ncommands:\n",
-               to);
-    int width = 0;
+    std::wstring s = L"usage: lwctl COMMAND [ARGS...]\n"
+                     L"       lwctl -h | --help | /?     this help\n"
+                     L"       lwctl --version            the library's version\n\ncommands:\n";
+    std::size_t width = 0;
     for (const lwctl::Command &c : lwctl::commands())
-        width = std::max(width, static_cast<int>(std::strlen(c.synopsis)));
-    for (const lwctl::Command &c : lwctl::commands())
-        std::fprintf(to, "  %-*s  %s\n", width, c.synopsis, c.summary);
+        width = std::max(width, std::wcslen(c.synopsis));
+    for (const lwctl::Command &c : lwctl::commands()) {
+        const std::wstring synopsis = c.synopsis;
+        s += L"  " + synopsis + std::wstring(width - synopsis.size(), L' ') + L"  " + c.summary + L"\n";
+    }
     // The language ids errtext's LANG takes, with their names in the WantedLanguage setting.
-    std::fputs("\nlanguage ids (errtext LANG):\n", to);
+    s += L"\nlanguage ids (errtext LANG):\n";
+    auto id = [](int n) { return (n < 10 ? L"   " : L"  ") + std::to_wstring(n) + L" "; };
     for (const osl::env::Language &l : osl::env::kLanguages)
-        std::fprintf(to, "  %2d %s\n", l.id, l.setting_name);
-    std::fprintf(to, "  %2d the system's language\n  %2d the wanted language (the default)\n",
-                 OS_LANG_REQUEST_OS, OS_LANG_REQUEST_WANTED);
-    std::fputs("\nExit codes: 0 done, 1 failed (the reason is printed), 2 wrong command line.\n", to);
+        s += id(l.id) + svc::from_ansi(l.setting_name) + L"\n";
+    s += id(OS_LANG_REQUEST_OS) + L"the system's language\n";
+    s += id(OS_LANG_REQUEST_WANTED) + L"the wanted language (the default)\n";
+    s += L"\nOutput to a console is Unicode; to a pipe or file it is UTF-8.\n"
+         L"Exit codes: 0 done, 1 failed (the reason is printed), 2 wrong command line.\n";
+    return s;
 }
 
-bool is_help(const char *arg)
+bool is_help(const wchar_t *arg)
 {
-    return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0
-        || std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "help") == 0;
+    return std::wcscmp(arg, L"-h") == 0 || std::wcscmp(arg, L"--help") == 0
+        || std::wcscmp(arg, L"/?") == 0 || std::wcscmp(arg, L"help") == 0;
 }
 
-// "--x" and "-x" (x a letter) are options; "-5" is a number and "C:\x" a path.
-bool looks_like_option(const char *arg)
+// "--x" and "-x" (x an ASCII letter) are options; "-5" is a number and "C:\x" a path.
+bool looks_like_option(const wchar_t *arg)
 {
-    return arg[0] == '-' && (arg[1] == '-' || std::isalpha(static_cast<unsigned char>(arg[1])));
+    const wchar_t c = arg[0] == L'-' ? arg[1] : L'\0';
+    return c == L'-' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
 }
 
-bool takes_option(const lwctl::Command &c, const char *arg)
+// Whether arg is one of the space-separated names in list (null: none).
+bool listed(const wchar_t *list, const wchar_t *arg)
 {
-    if (c.options == nullptr)
+    if (list == nullptr)
         return false;
-    const std::string options = std::string(" ") + c.options + " ";
-    return options.find(std::string(" ") + arg + " ") != std::string::npos;
+    const std::wstring names = std::wstring(L" ") + list + L" ";
+    return names.find(std::wstring(L" ") + arg + L" ") != std::wstring::npos;
+}
+
+int usage_error(const lwctl::Command &c, std::wstring_view why)
+{
+    lwctl::err({L"lwctl: ", why, L"\nusage: lwctl ", c.synopsis, L"\n"});
+    return lwctl::kExitUsage;
+}
+
+int run(const lwctl::Command &c, int argc, wchar_t **argv)
+{
+    lwctl::Invocation inv;
+    for (int i = 2; i < argc; ++i) {
+        const wchar_t *arg = argv[i];
+        if (is_help(arg) && std::wcscmp(arg, L"help") != 0) {
+            lwctl::out({L"usage: lwctl ", c.synopsis, L"\n  ", c.summary, L"\n"});
+            return lwctl::kExitOk;
+        }
+        if (listed(c.flags, arg)) {
+            inv.options.emplace_back(arg, nullptr);
+        } else if (looks_like_option(arg)) {
+            return usage_error(c, std::wstring(L"unknown option '") + arg + L"' for " + c.name);
+        } else {
+            inv.args.push_back(arg);
+        }
+    }
+    const int n = static_cast<int>(inv.args.size());
+    if (n < c.min_args || n > c.max_args)
+        return usage_error(c, std::wstring(L"wrong number of arguments for ") + c.name);
+    return c.run(inv);
+}
+
+int dispatch(int argc, wchar_t **argv)
+{
+    if (argc < 2) {
+        lwctl::err({usage_text()});
+        return lwctl::kExitUsage;
+    }
+    if (is_help(argv[1])) {
+        lwctl::out({usage_text()});
+        return lwctl::kExitOk;
+    }
+    if (std::wcscmp(argv[1], L"--version") == 0 || std::wcscmp(argv[1], L"version") == 0) {
+        lwctl::out({L"lwctl " LAUNCHWICK_VERSION_STRING L" (launchwick " LAUNCHWICK_VERSION_STRING L")\n"});
+        return lwctl::kExitOk;
+    }
+    for (const lwctl::Command &c : lwctl::commands())
+        if (std::wcscmp(argv[1], c.name) == 0)
+            return run(c, argc, argv);
+    lwctl::err({L"lwctl: unknown command '", argv[1], L"'\n", usage_text()});
+    return lwctl::kExitUsage;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int wmain(int argc, wchar_t **argv)
 {
-    if (argc < 2) {
-        usage(stderr);
-        return lwctl::kExitUsage;
+    try {
+        return dispatch(argc, argv);
+    } catch (const std::bad_alloc &) {
+        lwctl::err({L"lwctl: out of memory\n"});
+        return lwctl::kExitFailed;
     }
-    if (is_help(argv[1])) {
-        usage(stdout);
-        return lwctl::kExitOk;
-    }
-    if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "version") == 0) {
-        std::printf("lwctl %s (launchwick %s)\n", LAUNCHWICK_VERSION_STRING, LAUNCHWICK_VERSION_STRING);
-        return lwctl::kExitOk;
-    }
-    for (const lwctl::Command &c : lwctl::commands()) {
-        if (std::strcmp(argv[1], c.name) != 0)
-            continue;
-        int nargs = 0;
-        for (int i = 2; i < argc; ++i) {
-            if (is_help(argv[i]) && std::strcmp(argv[i], "help") != 0) {
-                std::printf("usage: lwctl %s\n  %s\n", c.synopsis, c.summary);
-                return lwctl::kExitOk;
-            }
-            if (looks_like_option(argv[i]) && !takes_option(c, argv[i])) {
-                std::fprintf(stderr, "lwctl: unknown option '%s' for %s\nusage: lwctl %s\n",
-                             argv[i], c.name, c.synopsis);
-                return lwctl::kExitUsage;
-            }
-            if (!takes_option(c, argv[i]))
-                ++nargs;
-        }
-        if (nargs < c.min_args || nargs > c.max_args) {
-            std::fprintf(stderr, "lwctl: wrong number of arguments for %s\nusage: lwctl %s\n",
-                         c.name, c.synopsis);
-            return lwctl::kExitUsage;
-        }
-        return c.run(argc - 2, argv + 2);
-    }
-    std::fprintf(stderr, "lwctl: unknown command '%s'\n", argv[1]);
-    usage(stderr);
-    return lwctl::kExitUsage;
 }

@@ -1,11 +1,14 @@
 // lwctl errtext
-#include "os/core/os_layer.h"
 #include "commands.h"
+#include "output.h"
+
+#include "os/core/os_layer.h"
+#include "service/text.h"
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace lwctl {
 
@@ -13,11 +16,11 @@ namespace {
 
 // A whole number in decimal or, with 0x, hexadecimal; codes above 0x7FFFFFFF (HRESULTs)
 // wrap to the negative int the library takes.
-bool parse_number(const char *s, long long *value)
+bool parse_number(const wchar_t *s, long long *value)
 {
-    char *end = nullptr;
-    const long long v = std::strtoll(s, &end, 0);
-    if (end == s || *end != '\0' || v < -0x80000000LL || v > 0xFFFFFFFFLL)
+    wchar_t *end = nullptr;
+    const long long v = std::wcstoll(s, &end, 0);
+    if (end == s || *end != L'\0' || v < -0x80000000LL || v > 0xFFFFFFFFLL)
         return false;
     *value = v;
     return true;
@@ -25,27 +28,27 @@ bool parse_number(const char *s, long long *value)
 
 // The layer never fails to give a text: for a layer code it cannot resolve it gives one of
 // its own saying so. The reason, or null for a real text.
-const char *unresolved(const char *text, int code)
+const wchar_t *unresolved(const char *text, int code)
 {
     char unknown[64];
     std::snprintf(unknown, sizeof unknown, "Error: Invalid params for ret code: %d", code);
     if (std::strcmp(text, unknown) == 0)
-        return "the catalog has no such status code";
+        return L"the catalog has no such status code";
     if (std::strncmp(text, "Can't Open the messages file: ", 30) == 0)
-        return "the catalog dat\\yosifs_msg.eng beside the DLL's directory cannot be opened";
+        return L"the catalog dat\\yosifs_msg.eng beside the DLL's directory cannot be opened";
     if (std::strncmp(text, "Error in reading ", 17) == 0)
-        return "the catalog dat\\yosifs_msg.eng cannot be read";
+        return L"the catalog dat\\yosifs_msg.eng cannot be read";
     return nullptr;
 }
 
 } // namespace
 
-int cmd_errtext(int argc, char **argv)
+int cmd_errtext(const Invocation &inv)
 {
     long long code = 0;
     long long lang = OS_LANG_REQUEST_WANTED;
-    if (!parse_number(argv[0], &code) || (argc > 1 && !parse_number(argv[1], &lang))) {
-        std::fprintf(stderr, "lwctl: CODE and LANG are numbers (decimal or 0x hexadecimal)\n");
+    if (!parse_number(inv.args[0], &code) || (inv.args.size() > 1 && !parse_number(inv.args[1], &lang))) {
+        err({L"lwctl: CODE and LANG are numbers (decimal or 0x hexadecimal)\n"});
         return kExitUsage;
     }
     os_setlocale(LC_ALL, "");
@@ -53,18 +56,18 @@ int cmd_errtext(int argc, char **argv)
     char text[2048] = "";
     os_get_ret_code_string(static_cast<int>(static_cast<unsigned>(code)), text, static_cast<int>(lang));
     if (text[0] == '\0') {
-        std::fprintf(stderr, "lwctl: the system has no text for code %lld\n", code);
+        err({L"lwctl: the system has no text for code ", std::to_wstring(code), L"\n"});
         return kExitFailed;
     }
-    if (const char *why = unresolved(text, static_cast<int>(static_cast<unsigned>(code)))) {
-        std::fprintf(stderr, "lwctl: no text for code %s: %s\n", argv[0], why);
+    if (const wchar_t *why = unresolved(text, static_cast<int>(static_cast<unsigned>(code)))) {
+        err({L"lwctl: no text for code ", inv.args[0], L": ", why, L"\n"});
         return kExitFailed;
     }
     // System texts end in a line break of their own.
-    size_t n = std::strlen(text);
-    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' '))
-        text[--n] = '\0';
-    std::printf("%s\n", text);
+    std::wstring s = svc::from_ansi(text);
+    while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' '))
+        s.pop_back();
+    out({s, L"\n"});
     return kExitOk;
 }
 

@@ -1,191 +1,214 @@
-// lwctl install | status | remove
-#include "os/core/handle.h"
-#include "os/core/os_layer.h"
-#include "service/identity.h"
-#include "service/text.h"
-#include "service/launch_service.h"
+// lwctl install | status | remove, all through the wide route: the folder
+// of an installation may hold any character.
 #include "commands.h"
+#include "output.h"
+#include "wait.h"
 
-#include <windows.h>
+#include "os/core/handle.h"
+#include "service/identity.h"
+#include "service/launch_service.h"
+#include "service/text.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lwctl {
 
 namespace {
 
-// Where the library writes its install log: %TEMP%, else %TMP%.
-std::string install_log_path()
+constexpr int kDemandStart = 1;                 // InstallLaunchServiceExW's flags, bit 0
+
+// Where the library writes its install log, found as it finds it: %TEMP% when set (no log
+// when that is too long), else %TMP%.
+std::wstring install_log_path()
 {
-    for (const char *var : {"TEMP", "TMP"}) {
-        char dir[1024];
-        const DWORD n = ::GetEnvironmentVariableA(var, dir, sizeof dir);
-        if (n > 0 && n < sizeof dir)
-            return std::string(dir) + "\\launchwickservice_install.log";
+    for (const wchar_t *var : {L"TEMP", L"TMP"}) {
+        wchar_t dir[svc::kPathSize];
+        const DWORD n = ::GetEnvironmentVariableW(var, dir, svc::kPathSize);
+        if (n == 0)
+            continue;
+        if (n >= svc::kPathSize)
+            return {};
+        return std::wstring(dir) + L"\\launchwickservice_install.log";
     }
     return {};
 }
 
+// One line of the log as text. A log that starts with a byte order mark is UTF-8, but the
+// library writes a line it cannot encode so (an unpaired surrogate) in the ANSI code page.
+std::wstring log_text(std::string_view line, bool utf8)
+{
+    std::wstring text;
+    if (utf8 && svc::from_utf8(line, text))
+        return text;
+    return svc::from_ansi(std::string(line).c_str());
+}
+
 // The log line that says why an installation failed: its error line, else the progress
 // line of a failed registry write.
-std::string failing_log_line(const std::string &log)
+std::wstring failing_log_line(const std::wstring &log)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(log.c_str(), "r"), std::fclose);
-    std::string found;
-    char buf[2048];
-    while (in && std::fgets(buf, sizeof buf, in.get()) != nullptr) {
-        std::string line = buf;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (line.rfind("ERROR: ", 0) == 0)
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(::_wfopen(log.c_str(), L"rb"), std::fclose);
+    if (!in)
+        return {};
+    std::string bytes;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in.get())) > 0;)
+        bytes.append(buf, n);
+    std::string_view rest = bytes;
+    const bool utf8 = rest.substr(0, 3) == "\xEF\xBB\xBF";
+    if (utf8)
+        rest.remove_prefix(3);
+    std::wstring found;
+    // Splitting at '\n' bytes is safe in every ANSI code page: no trail byte is below 0x40.
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view raw = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        std::wstring line = log_text(raw, utf8);
+        if (line.rfind(L"ERROR: ", 0) == 0)
             return line;
-        if (line == "LOG MESSAGE: Fail Write to registry")
-            found = line;
+        if (line == L"LOG MESSAGE: Fail Write to registry")
+            found = std::move(line);
     }
     return found;
 }
 
 // The directory lwctl runs from: the library's default for the argument-less calls.
-std::string my_dir()
+std::wstring my_dir()
 {
-    char dir[OS_PATH_SIZE] = "";
-    os_get_my_module_dir_name(nullptr, dir, sizeof dir);
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size())
+            break;
+        path.resize(path.size() * 2);
+    }
+    std::wstring dir = path.data();
+    const std::size_t slash = dir.find_last_of(L"\\/");
+    dir.resize(slash == std::wstring::npos ? 0 : slash);
     return dir;
+}
+
+// EXE_DIR as given, else lwctl's own directory.
+std::wstring exe_dir_argument(const Invocation &inv)
+{
+    return !inv.args.empty() && *inv.args[0] != L'\0' ? std::wstring(inv.args[0]) : my_dir();
 }
 
 // The service name the library derives for the agent in exe_dir, or "" when the
 // configuration's names do not fit.
-std::string service_name(const std::string &exe_dir)
+std::wstring service_name(const std::wstring &exe_dir)
 {
     svc::AgentIdentity id{};
-    return svc::derive_identity(svc::from_ansi(exe_dir.c_str()).c_str(), false, id)
-        ? svc::to_ansi_lossy(id.service_name) : std::string();
+    return svc::derive_identity(exe_dir.c_str(), false, id) ? std::wstring(id.service_name)
+                                                             : std::wstring();
 }
 
-const char *state_text(DWORD state)
-{
-    switch (state) {
-    case SERVICE_STOPPED: return "stopped";
-    case SERVICE_START_PENDING: return "start pending";
-    case SERVICE_STOP_PENDING: return "stop pending";
-    case SERVICE_RUNNING: return "running";
-    case SERVICE_CONTINUE_PENDING: return "continue pending";
-    case SERVICE_PAUSE_PENDING: return "pause pending";
-    case SERVICE_PAUSED: return "paused";
-    default: return "unknown";
-    }
-}
-
-const char *start_type_text(DWORD type)
+const wchar_t *start_type_text(DWORD type)
 {
     switch (type) {
-    case SERVICE_BOOT_START: return "boot";
-    case SERVICE_SYSTEM_START: return "system";
-    case SERVICE_AUTO_START: return "automatic";
-    case SERVICE_DEMAND_START: return "demand";
-    case SERVICE_DISABLED: return "disabled";
-    default: return "unknown";
+    case SERVICE_BOOT_START: return L"boot";
+    case SERVICE_SYSTEM_START: return L"system";
+    case SERVICE_AUTO_START: return L"automatic";
+    case SERVICE_DEMAND_START: return L"demand";
+    case SERVICE_DISABLED: return L"disabled";
+    default: return L"unknown";
     }
 }
 
 } // namespace
 
-int cmd_install(int argc, char **argv)
+int cmd_install(const Invocation &inv)
 {
-    int flags = 0;
-    std::vector<const char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--demand") == 0)
-            flags |= 1;
-        else
-            args.push_back(argv[i]);
-    }
-    if (args.empty() || args.size() > 3) {
-        std::fprintf(stderr, "usage: lwctl install [--demand] EXE_DIR [USER [PASSWORD]]\n");
-        return kExitUsage;
-    }
-    const char *exe_dir = args[0];
-    const char *user = args.size() > 1 ? args[1] : nullptr;
-    const std::string service = service_name(exe_dir);
+    const int flags = inv.flag(L"--demand") ? kDemandStart : 0;
+    const wchar_t *exe_dir = inv.args[0];
+    const wchar_t *user = inv.args.size() > 1 ? inv.args[1] : nullptr;
+    const std::wstring service = service_name(exe_dir);
 
-    // The installer takes the password scrambled, as an installer keeps it.
-    std::vector<char> scrambled;
-    if (args.size() > 2) {
-        scrambled.resize(8 + 2 * std::strlen(args[2]) + 2);
-        if (EncryptString(args[2], scrambled.data(), static_cast<unsigned>(scrambled.size())) != 0) {
-            std::fprintf(stderr, "lwctl: EncryptString failed: the password is unreadable\n");
+    // The installer takes the password scrambled, as an installer keeps it; the bound is
+    // the library's for any text.
+    std::vector<wchar_t> scrambled;
+    if (inv.args.size() > 2) {
+        scrambled.resize(24 + 6 * std::wcslen(inv.args[2]) + 1);
+        if (EncryptStringW(inv.args[2], scrambled.data(), static_cast<unsigned>(scrambled.size())) != 0) {
+            err({L"lwctl: EncryptStringW failed: the password holds an unpaired surrogate\n"});
             return kExitFailed;
         }
     }
 
-    char qualified[512] = "";
-    const int rc = InstallLaunchServiceEx(exe_dir, user, scrambled.empty() ? nullptr : scrambled.data(),
-                                          qualified, 0, flags);
-    const std::string log = install_log_path();
+    wchar_t qualified[512] = L"";
+    const int rc = InstallLaunchServiceExW(exe_dir, user, scrambled.empty() ? nullptr : scrambled.data(),
+                                           qualified, 0, flags);
+    const std::wstring log = install_log_path();
+    const std::wstring log_line = L"install log: "
+        + (log.empty() ? std::wstring(L"none (neither TEMP nor TMP names a usable folder)") : log) + L"\n";
     if (rc != 0) {
-        const std::string why = log.empty() ? std::string() : failing_log_line(log);
-        std::fprintf(stderr, "lwctl: installing the launch service %s failed: %s\n", service.c_str(),
-                     why.empty() ? "no reason logged" : why.c_str());
-        std::fprintf(stderr, "install log: %s\n",
-                     log.empty() ? "none (neither TEMP nor TMP is set)" : log.c_str());
+        const std::wstring why = log.empty() ? std::wstring() : failing_log_line(log);
+        err({L"lwctl: installing the launch service ", service, L" failed: ",
+             why.empty() ? std::wstring(L"no reason logged") : why, L"\n", log_line});
         return kExitFailed;
     }
-    std::printf("installed the launch service %s for the agent in %s (%s)\n", service.c_str(), exe_dir,
-                flags & 1 ? "demand start, not started" : "automatic start, started");
-    if (user != nullptr && *user != '\0')
-        std::printf("account %s proven and recorded\n", qualified);
-    std::printf("install log: %s\n", log.empty() ? "none (neither TEMP nor TMP is set)" : log.c_str());
+    out({L"installed the launch service ", service, L" for the agent in ", exe_dir, L" (",
+         flags & kDemandStart ? L"demand start, not started" : L"automatic start, started", L")\n"});
+    if (user != nullptr && *user != L'\0')
+        out({L"account ", qualified, L" proven and recorded\n"});
+    out({log_line});
     return kExitOk;
 }
 
-int cmd_status(int argc, char **argv)
+int cmd_status(const Invocation &inv)
 {
-    const std::string root = argc > 0 ? std::string(argv[0]) : my_dir() + "\\..";
-    const std::string service = service_name(root + "\\bin");
-    const int installed = argc > 0 ? IsServiceInstalledEx(argv[0]) : IsServiceInstalled();
-    std::printf("service:    %s\n", service.c_str());
+    const std::wstring root = !inv.args.empty() ? std::wstring(inv.args[0]) : my_dir() + L"\\..";
+    const std::wstring service = service_name(root + L"\\bin");
+    const int installed = !inv.args.empty() ? IsServiceInstalledExW(inv.args[0]) : IsServiceInstalled();
+    out({L"service:    ", service, L"\n"});
     if (!installed) {
-        std::printf("state:      not installed (or not accessible to this account)\n");
+        out({L"state:      not installed (or not accessible to this account)\n"});
         return kExitFailed;
     }
 
-    osl::ServiceHandle manager{::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)};
-    osl::ServiceHandle s{::OpenServiceA(manager.get(), service.c_str(),
+    osl::ServiceHandle manager{::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)};
+    osl::ServiceHandle s{::OpenServiceW(manager.get(), service.c_str(),
                                         SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG)};
     SERVICE_STATUS st{};
     if (!s || !::QueryServiceStatus(s.get(), &st)) {
-        std::printf("state:      installed (its state cannot be queried: error %lu)\n",
-                    static_cast<unsigned long>(::GetLastError()));
+        out({L"state:      installed (its state cannot be queried: error ",
+             std::to_wstring(::GetLastError()), L")\n"});
         return kExitOk;
     }
-    std::printf("state:      %s\n", state_text(st.dwCurrentState));
+    out({L"state:      ", state_name(st.dwCurrentState), L"\n"});
     DWORD needed = 0;
-    ::QueryServiceConfigA(s.get(), nullptr, 0, &needed);
-    std::vector<char> buf(needed + 1);
-    auto *config = reinterpret_cast<QUERY_SERVICE_CONFIGA *>(buf.data());
-    if (needed > 0 && ::QueryServiceConfigA(s.get(), config, needed, &needed)) {
-        std::printf("start type: %s\n", start_type_text(config->dwStartType));
-        std::printf("account:    %s\n", config->lpServiceStartName != nullptr && *config->lpServiceStartName
-                                            ? config->lpServiceStartName : "LocalSystem");
+    ::QueryServiceConfigW(s.get(), nullptr, 0, &needed);
+    // A byte count: held in a buffer aligned for the structure.
+    std::vector<QUERY_SERVICE_CONFIGW> buf(needed / sizeof(QUERY_SERVICE_CONFIGW) + 1);
+    QUERY_SERVICE_CONFIGW *config = buf.data();
+    if (needed > 0 && ::QueryServiceConfigW(s.get(), config, needed, &needed)) {
+        out({L"start type: ", start_type_text(config->dwStartType), L"\n"});
+        out({L"account:    ", config->lpServiceStartName != nullptr && *config->lpServiceStartName
+                                  ? config->lpServiceStartName : L"LocalSystem", L"\n"});
     }
     return kExitOk;
 }
 
-int cmd_remove(int argc, char **argv)
+int cmd_remove(const Invocation &inv)
 {
-    const std::string exe_dir = argc > 0 && *argv[0] != '\0' ? std::string(argv[0]) : my_dir();
-    const std::string service = service_name(exe_dir);
-    if ((argc > 0 ? RemoveLaunchServiceEx(argv[0]) : RemoveLaunchService()) != 0) {
-        std::fprintf(stderr, "lwctl: the launch service %s was not removed: it is not installed, %s "
-                             "does not exist, or this account may not remove it\n",
-                     service.c_str(), exe_dir.c_str());
+    const std::wstring exe_dir = exe_dir_argument(inv);
+    const std::wstring service = service_name(exe_dir);
+    if (RemoveLaunchServiceExW(inv.args.empty() ? nullptr : inv.args[0]) != 0) {
+        err({L"lwctl: the launch service ", service, L" was not removed: it is not installed, ", exe_dir,
+             L" does not exist, or this account may not remove it\n"});
         return kExitFailed;
     }
-    std::printf("removed the launch service %s\n", service.c_str());
+    out({L"removed the launch service ", service, L"\n"});
     return kExitOk;
 }
 
