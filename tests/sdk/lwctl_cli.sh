@@ -2,8 +2,8 @@
 # lwctl_cli.sh BIN WINERUN
 # lwctl's command line as an administrator meets it: help and version, usage errors (exit
 # code 2), failures with a one-line reason (exit code 1), the account, password, directory
-# and archive commands, and a launch service installed, shown, removed, and installed
-# again without its agent or with an unknown account. The services live in
+# and archive commands, and a launch service installed, shown, started, stopped, removed,
+# and installed again without its agent or with an unknown account. The services live in
 # trees of the test's own: one with an ASCII name, and ones whose folder the ANSI code page
 # cannot hold (Japanese on an English system, Hangul on a Japanese one), which only the
 # wide route reaches. Every output goes through a pipe and must be UTF-8 without a byte
@@ -22,14 +22,32 @@ ko_product=LwCtlKo$$                              # Hangul folder, Japanese syst
 ko_tree=$LW_WINE_ROOT/ja/drive_c/lwctl-한국-$$
 ko_root="C:\\lwctl-한국-$$"
 
+scratch=$(mktemp -d)
+keepers=()
+
 cleanup() {
   "$winerun" en "$bin/lwctl.exe" remove "$root\\bin" >/dev/null 2>&1 || true
   "$winerun" en "$bin/lwctl.exe" remove "$wide_root\\bin" >/dev/null 2>&1 || true
   "$winerun" ja "$bin/lwctl.exe" remove "$ko_root\\bin" >/dev/null 2>&1 || true
-  rm -rf "$tree" "$wide_tree" "$ko_tree"
+  rm -rf "$tree" "$wide_tree" "$ko_tree" "$scratch"
+  local fd
+  for fd in "${keepers[@]}"; do exec {fd}>&-; done
 }
 trap cleanup EXIT
 
+# keep_prefix LOCALE: a Wine program that waits in LOCALE's prefix until this script ends
+# (its input closes). Wine ends a prefix's services a few seconds after its last ordinary
+# program (a service counts as a system process), so without it a started service would
+# stop whenever two lwctl runs are that far apart.
+keep_prefix() {
+  local fd
+  mkfifo "$scratch/up-$1"
+  exec {fd}> >("$winerun" "$1" cmd /c "echo up& set /p x=" >"$scratch/up-$1" 2>/dev/null)
+  keepers+=("$fd")
+  read -r _ <"$scratch/up-$1"             # it is there once it has said so
+}
+keep_prefix en
+keep_prefix ja
 # make_tree DIR PRODUCT: an installation with the agent in bin and its configuration in dat.
 make_tree() {
   mkdir -p "$1/bin" "$1/dat"
@@ -86,11 +104,16 @@ expect 0 '^usage: lwctl COMMAND' -h
 expect 0 '3 Kanji.*12 the wanted language' '/?'
 expect 0 '^lwctl [0-9]+\.[0-9]+\.[0-9]+ ' --version
 expect 0 '^usage: lwctl install' install --help
+expect 0 '^usage: lwctl start \[--timeout SECONDS\] \[EXE_DIR\]' start -h
 expect 2 '^usage: lwctl COMMAND'
 expect 2 "unknown command 'frob'" frob
 expect 2 "unknown option '--bogus' for install" install --bogus 'C:\x'
 expect 2 "unknown option '-x' for status" status -x
+expect 2 "unknown option '--timeout' for remove" remove --timeout 5
 expect 2 'wrong number of arguments for encrypt' encrypt
+expect 2 "option '--timeout' for stop needs a value" stop --timeout
+expect 2 "--timeout takes whole seconds from 0 to 86400, not 'soon'" start --timeout soon
+expect 2 'wrong number of arguments for start' start --timeout 5 'C:\a' 'C:\b'
 expect 2 'CODE and LANG are numbers' errtext zz
 expect 1 'no text for code 0x12345678: the catalog has no such status code' errtext 0x12345678
 expect 0 'invalid' errtext 0x2000004
@@ -141,14 +164,23 @@ expect 1 "installing the launch service $service failed: ERROR: SetUserRight\(\)
        install "$root\\bin" nosuch-café secret
 
 # A Japanese folder on an English system: the folder's name reaches the service manager and
-# comes back intact.
+# comes back intact. Start and stop wait with a bound far above any start of the agent, so
+# that a loaded machine cannot fail them; the bound itself is tested on a clock of the
+# test's own (sdk.lwctl_units).
 make_tree "$wide_tree" "$wide_product"
 service=${wide_product}Agent
 expect 0 "^installed the launch service $service for the agent in $(re "$wide_root\\bin") \(demand start, not started\)" \
        install --demand "$wide_root\\bin"
 expect 0 "service: +$service.*state: +stopped.*start type: +demand" status "$wide_root"
+expect 0 "^started the launch service $service $" start --timeout 300 "$wide_root\\bin"
+expect 0 "service: +$service.*state: +running" status "$wide_root"
+expect 0 "^the launch service $service is already running $" start "$wide_root\\bin"
+expect 0 "^stopped the launch service $service $" stop --timeout 300 "$wide_root\\bin"
+expect 0 "^the launch service $service is already stopped $" stop "$wide_root\\bin"
 expect 0 "removed the launch service $service" remove "$wide_root\\bin"
-expect 1 "service: +$service.*state: +not installed" status "$wide_root"
+expect 1 "^lwctl: the launch service $service is not installed \(for the agent in $(re "$wide_root\\bin")\)" \
+       start "$wide_root\\bin"
+expect 1 "^lwctl: the launch service $service is not installed" stop "$wide_root\\bin"
 # A failure quoted from the install log, which is UTF-8 for a call beyond the ANSI code page.
 expect 1 "^lwctl: installing the launch service $service failed: ERROR: .* for user name nosuch-ユーザー install log: .*launchwickservice_install\.log" \
        install "$wide_root\\bin" nosuch-ユーザー secret
@@ -159,7 +191,9 @@ make_tree "$ko_tree" "$ko_product"
 cp "$bin/lwctl.exe" "$bin/launchwick.dll" "$ko_tree/bin/"
 service=${ko_product}Agent
 expect_in ja 0 "^installed the launch service $service for the agent in $(re "$ko_root\\bin") " install --demand "$ko_root\\bin"
-lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "service: +$service.*state: +stopped" status
+lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "^started the launch service $service $" start --timeout 300
+lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "service: +$service.*state: +running" status
+lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "^stopped the launch service $service $" stop --timeout 300
 lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "^removed the launch service $service $" remove
 expect_in ja 1 "state: +not installed" status "$ko_root"
 

@@ -37,6 +37,12 @@ const std::vector<Command> &commands()
         {L"status", L"status [ROOT]",
          L"show the launch service of installation ROOT (default: lwctl's dir\\..): name, state, "
          L"start type, account", 0, 1, cmd_status},
+        {L"start", L"start [--timeout SECONDS] [EXE_DIR]",
+         L"start the agent's launch service and wait until it runs (default EXE_DIR: lwctl's dir; "
+         L"SECONDS: 30)", 0, 1, cmd_start, nullptr, L"--timeout"},
+        {L"stop", L"stop [--timeout SECONDS] [EXE_DIR]",
+         L"stop the agent's launch service and wait until it has stopped (default EXE_DIR: lwctl's "
+         L"dir; SECONDS: 30)", 0, 1, cmd_stop, nullptr, L"--timeout"},
         {L"remove", L"remove [EXE_DIR]",
          L"stop and remove the agent's launch service (default EXE_DIR: lwctl's dir)", 0, 1, cmd_remove},
         {L"errtext", L"errtext CODE [LANG]",

@@ -33,9 +33,11 @@ struct Command {
     int min_args;                   // counted without options and their values
     int max_args;
     int (*run)(const Invocation &);
-    // The options the command takes ("--demand"), space-separated; any other argument
-    // that looks like an option is refused before the command runs.
+    // The options the command takes, space-separated: flags ("--demand") and options
+    // followed by a value ("--timeout"). Any other argument that looks like an option is
+    // refused before the command runs.
     const wchar_t *flags = nullptr;
+    const wchar_t *valued = nullptr;
 };
 
 const std::vector<Command> &commands();
@@ -55,6 +57,8 @@ int cmd_grant(const Invocation &inv);
 // Launch service commands.
 int cmd_install(const Invocation &inv);
 int cmd_status(const Invocation &inv);
+int cmd_start(const Invocation &inv);
+int cmd_stop(const Invocation &inv);
 int cmd_remove(const Invocation &inv);
 
 // Message commands.

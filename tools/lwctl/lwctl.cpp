@@ -76,7 +76,11 @@ int run(const lwctl::Command &c, int argc, wchar_t **argv)
             lwctl::out({L"usage: lwctl ", c.synopsis, L"\n  ", c.summary, L"\n"});
             return lwctl::kExitOk;
         }
-        if (listed(c.flags, arg)) {
+        if (listed(c.valued, arg)) {
+            if (i + 1 == argc)
+                return usage_error(c, std::wstring(L"option '") + arg + L"' for " + c.name + L" needs a value");
+            inv.options.emplace_back(arg, argv[++i]);
+        } else if (listed(c.flags, arg)) {
             inv.options.emplace_back(arg, nullptr);
         } else if (looks_like_option(arg)) {
             return usage_error(c, std::wstring(L"unknown option '") + arg + L"' for " + c.name);

@@ -1,4 +1,4 @@
-// lwctl install | status | remove, all through the wide route: the folder
+// lwctl install | status | start | stop | remove, all through the wide route: the folder
 // of an installation may hold any character.
 #include "commands.h"
 #include "output.h"
@@ -21,6 +21,7 @@ namespace lwctl {
 namespace {
 
 constexpr int kDemandStart = 1;                 // InstallLaunchServiceExW's flags, bit 0
+constexpr uint64_t kDefaultTimeoutMs = 30000;   // start and stop without --timeout
 
 // Where the library writes its install log, found as it finds it: %TEMP% when set (no log
 // when that is too long), else %TMP%.
@@ -113,6 +114,20 @@ std::wstring service_name(const std::wstring &exe_dir)
                                                              : std::wstring();
 }
 
+// The system's text for a Win32 error, "error N" after it.
+std::wstring system_text(DWORD code)
+{
+    osl::LocalMem buffer;
+    const DWORD len = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                           | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, code, 0, reinterpret_cast<wchar_t *>(buffer.put()), 0,
+                                       nullptr);
+    std::wstring text = len > 0 ? std::wstring(static_cast<const wchar_t *>(buffer.get()), len) : L"";
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    return (text.empty() ? L"" : text + L" ") + L"(error " + std::to_wstring(code) + L")";
+}
+
 const wchar_t *start_type_text(DWORD type)
 {
     switch (type) {
@@ -123,6 +138,78 @@ const wchar_t *start_type_text(DWORD type)
     case SERVICE_DISABLED: return L"disabled";
     default: return L"unknown";
     }
+}
+
+struct LaunchService {
+    std::wstring name;
+    osl::ServiceHandle manager;
+    osl::ServiceHandle handle;
+};
+
+// Opens the launch service of the agent in exe_dir for access; false, with the reason
+// written, when it has no name, is not installed or may not be opened.
+bool open_launch_service(const std::wstring &exe_dir, DWORD access, LaunchService &s)
+{
+    s.name = service_name(exe_dir);
+    if (s.name.empty()) {
+        err({L"lwctl: no launch service name can be derived for the agent in ", exe_dir,
+             L" (the product name in its configuration is too long, or a name holds an unpaired "
+             L"surrogate)\n"});
+        return false;
+    }
+    s.manager.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!s.manager) {
+        err({L"lwctl: the service manager cannot be reached: ", system_text(::GetLastError()), L"\n"});
+        return false;
+    }
+    s.handle.reset(::OpenServiceW(s.manager.get(), s.name.c_str(), access));
+    if (!s.handle) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SERVICE_DOES_NOT_EXIST)
+            err({L"lwctl: the launch service ", s.name, L" is not installed (for the agent in ",
+                 exe_dir, L")\n"});
+        else
+            err({L"lwctl: the launch service ", s.name, L" cannot be opened: ", system_text(error), L"\n"});
+        return false;
+    }
+    return true;
+}
+
+bool timeout_option(const Invocation &inv, uint64_t &ms)
+{
+    ms = kDefaultTimeoutMs;
+    const wchar_t *given = inv.value(L"--timeout");
+    if (given == nullptr || parse_timeout(given, ms))
+        return true;
+    err({L"lwctl: --timeout takes whole seconds from 0 to 86400, not '", given, L"'\n"});
+    return false;
+}
+
+// What a wait for the service came to; done is the line for the goal reached.
+int report_wait(const WaitResult &r, const LaunchService &s, const wchar_t *verb, uint64_t timeout_ms,
+                std::wstring_view done)
+{
+    switch (r.outcome) {
+    case WaitOutcome::reached:
+        out({done, L" the launch service ", s.name, L"\n"});
+        return kExitOk;
+    case WaitOutcome::failed:
+        err({L"lwctl: the launch service ", s.name, L" stopped while starting",
+             r.status.dwWin32ExitCode == NO_ERROR ? std::wstring(L" (it reported no error)")
+                                                  : L": " + system_text(r.status.dwWin32ExitCode),
+             L"\n"});
+        return kExitFailed;
+    case WaitOutcome::timed_out:
+        err({L"lwctl: the launch service ", s.name, L" did not ", verb, L" within ",
+             std::to_wstring(timeout_ms / 1000), L" seconds: it is still ",
+             state_name(r.status.dwCurrentState), L" (the bound is --timeout SECONDS)\n"});
+        return kExitFailed;
+    case WaitOutcome::query_failed:
+        break;
+    }
+    err({L"lwctl: the state of the launch service ", s.name, L" cannot be read: ", system_text(r.error),
+         L"\n"});
+    return kExitFailed;
 }
 
 } // namespace
@@ -197,6 +284,82 @@ int cmd_status(const Invocation &inv)
                                   ? config->lpServiceStartName : L"LocalSystem", L"\n"});
     }
     return kExitOk;
+}
+
+int cmd_start(const Invocation &inv)
+{
+    uint64_t timeout_ms = 0;
+    if (!timeout_option(inv, timeout_ms))
+        return kExitUsage;
+    LaunchService s;
+    if (!open_launch_service(exe_dir_argument(inv), SERVICE_START | SERVICE_QUERY_STATUS, s))
+        return kExitFailed;
+    const WaitCalls calls = system_wait_calls(s.handle.get());
+    SERVICE_STATUS_PROCESS st{};
+    if (const DWORD error = calls.query(st); error != ERROR_SUCCESS)
+        return report_wait({WaitOutcome::query_failed, st, error}, s, L"start", timeout_ms, {});
+    switch (st.dwCurrentState) {
+    case SERVICE_RUNNING:
+        out({L"the launch service ", s.name, L" is already running\n"});
+        return kExitOk;
+    case SERVICE_START_PENDING:
+        break;                              // someone else's start: wait for it
+    case SERVICE_STOPPED:
+        if (!::StartServiceW(s.handle.get(), 0, nullptr)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_SERVICE_ALREADY_RUNNING) {   // started since the query: wait
+                err({L"lwctl: starting the launch service ", s.name, L" failed: ", system_text(error),
+                     L"\n"});
+                return kExitFailed;
+            }
+        }
+        break;
+    default:
+        err({L"lwctl: the launch service ", s.name, L" is ", state_name(st.dwCurrentState),
+             L": only a stopped service can be started\n"});
+        return kExitFailed;
+    }
+    // A start that ends in the stopped state has failed: no need to wait out the bound.
+    return report_wait(wait_for_state(SERVICE_RUNNING, SERVICE_STOPPED, timeout_ms, calls), s, L"start",
+                       timeout_ms, L"started");
+}
+
+int cmd_stop(const Invocation &inv)
+{
+    uint64_t timeout_ms = 0;
+    if (!timeout_option(inv, timeout_ms))
+        return kExitUsage;
+    LaunchService s;
+    if (!open_launch_service(exe_dir_argument(inv), SERVICE_STOP | SERVICE_QUERY_STATUS, s))
+        return kExitFailed;
+    const WaitCalls calls = system_wait_calls(s.handle.get());
+    SERVICE_STATUS_PROCESS st{};
+    if (const DWORD error = calls.query(st); error != ERROR_SUCCESS)
+        return report_wait({WaitOutcome::query_failed, st, error}, s, L"stop", timeout_ms, {});
+    if (st.dwCurrentState == SERVICE_STOPPED) {
+        out({L"the launch service ", s.name, L" is already stopped\n"});
+        return kExitOk;
+    }
+    if (st.dwCurrentState != SERVICE_STOP_PENDING) {
+        SERVICE_STATUS ignored{};
+        if (!::ControlService(s.handle.get(), SERVICE_CONTROL_STOP, &ignored)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_SERVICE_CANNOT_ACCEPT_CTRL) {
+                err({L"lwctl: the launch service ", s.name, L" takes no stop request while ",
+                     state_name(st.dwCurrentState), L"; try again\n"});
+                return kExitFailed;
+            }
+            if (error != ERROR_SERVICE_NOT_ACTIVE) {        // stopped since the query: done
+                err({L"lwctl: stopping the launch service ", s.name, L" failed: ", system_text(error),
+                     L"\n"});
+                return kExitFailed;
+            }
+        }
+    }
+    // Until the agent has handled the request the service may still report running: every
+    // state but stopped is on the way.
+    return report_wait(wait_for_state(SERVICE_STOPPED, 0, timeout_ms, calls), s, L"stop", timeout_ms,
+                       L"stopped");
 }
 
 int cmd_remove(const Invocation &inv)
