@@ -171,7 +171,8 @@ make_tree "$wide_tree" "$wide_product"
 service=${wide_product}Agent
 expect 0 "^installed the launch service $service for the agent in $(re "$wide_root\\bin") \(demand start, not started\)" \
        install --demand "$wide_root\\bin"
-expect 0 "service: +$service.*state: +stopped.*start type: +demand" status "$wide_root"
+expect 0 "service: +$service.*state: +stopped.*start type: +demand.*command: +\"$(re "$wide_root\\bin\\oagentservice.exe")\" -service" \
+       status "$wide_root"
 expect 0 "^started the launch service $service $" start --timeout 300 "$wide_root\\bin"
 expect 0 "service: +$service.*state: +running" status "$wide_root"
 expect 0 "^the launch service $service is already running $" start "$wide_root\\bin"
@@ -192,7 +193,8 @@ cp "$bin/lwctl.exe" "$bin/launchwick.dll" "$ko_tree/bin/"
 service=${ko_product}Agent
 expect_in ja 0 "^installed the launch service $service for the agent in $(re "$ko_root\\bin") " install --demand "$ko_root\\bin"
 lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "^started the launch service $service $" start --timeout 300
-lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "service: +$service.*state: +running" status
+lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "service: +$service.*state: +running.*command: +\"$(re "$ko_root\\bin\\oagentservice.exe")\" -service" \
+  status
 lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "^stopped the launch service $service $" stop --timeout 300
 lwctl_exe=$ko_tree/bin/lwctl.exe expect_in ja 0 "^removed the launch service $service $" remove
 expect_in ja 1 "state: +not installed" status "$ko_root"

@@ -36,7 +36,7 @@ const std::vector<Command> &commands()
          cmd_install, L"--demand"},
         {L"status", L"status [ROOT]",
          L"show the launch service of installation ROOT (default: lwctl's dir\\..): name, state, "
-         L"start type, account", 0, 1, cmd_status},
+         L"start type, account, command line", 0, 1, cmd_status},
         {L"start", L"start [--timeout SECONDS] [EXE_DIR]",
          L"start the agent's launch service and wait until it runs (default EXE_DIR: lwctl's dir; "
          L"SECONDS: 30)", 0, 1, cmd_start, nullptr, L"--timeout"},

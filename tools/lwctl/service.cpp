@@ -282,6 +282,8 @@ int cmd_status(const Invocation &inv)
         out({L"start type: ", start_type_text(config->dwStartType), L"\n"});
         out({L"account:    ", config->lpServiceStartName != nullptr && *config->lpServiceStartName
                                   ? config->lpServiceStartName : L"LocalSystem", L"\n"});
+        // As the service manager holds it: the folder as it reached the system.
+        out({L"command:    ", config->lpBinaryPathName != nullptr ? config->lpBinaryPathName : L"", L"\n"});
     }
     return kExitOk;
 }
