@@ -185,6 +185,13 @@ bool timeout_option(const Invocation &inv, uint64_t &ms)
     return false;
 }
 
+// What is left of a bound of timeout_ms that began at begin.
+uint64_t time_left(const WaitCalls &calls, uint64_t begin, uint64_t timeout_ms)
+{
+    const uint64_t used = calls.now_ms() - begin;
+    return used >= timeout_ms ? 0 : timeout_ms - used;
+}
+
 // What a wait for the service came to; done is the line for the goal reached.
 int report_wait(const WaitResult &r, const LaunchService &s, const wchar_t *verb, uint64_t timeout_ms,
                 std::wstring_view done)
@@ -297,9 +304,17 @@ int cmd_start(const Invocation &inv)
     if (!open_launch_service(exe_dir_argument(inv), SERVICE_START | SERVICE_QUERY_STATUS, s))
         return kExitFailed;
     const WaitCalls calls = system_wait_calls(s.handle.get());
+    const uint64_t begin = calls.now_ms();
     SERVICE_STATUS_PROCESS st{};
     if (const DWORD error = calls.query(st); error != ERROR_SUCCESS)
         return report_wait({WaitOutcome::query_failed, st, error}, s, L"start", timeout_ms, {});
+    if (st.dwCurrentState == SERVICE_STOP_PENDING) {
+        // A stopping service cannot be started yet: the stop ends first, within the same bound.
+        const WaitResult stopped = wait_for_state(SERVICE_STOPPED, 0, timeout_ms, calls);
+        if (stopped.outcome != WaitOutcome::reached)
+            return report_wait(stopped, s, L"start", timeout_ms, {});
+        st = stopped.status;
+    }
     switch (st.dwCurrentState) {
     case SERVICE_RUNNING:
         out({L"the launch service ", s.name, L" is already running\n"});
@@ -322,8 +337,9 @@ int cmd_start(const Invocation &inv)
         return kExitFailed;
     }
     // A start that ends in the stopped state has failed: no need to wait out the bound.
-    return report_wait(wait_for_state(SERVICE_RUNNING, SERVICE_STOPPED, timeout_ms, calls), s, L"start",
-                       timeout_ms, L"started");
+    return report_wait(wait_for_state(SERVICE_RUNNING, SERVICE_STOPPED, time_left(calls, begin, timeout_ms),
+                                      calls),
+                       s, L"start", timeout_ms, L"started");
 }
 
 int cmd_stop(const Invocation &inv)
@@ -335,9 +351,18 @@ int cmd_stop(const Invocation &inv)
     if (!open_launch_service(exe_dir_argument(inv), SERVICE_STOP | SERVICE_QUERY_STATUS, s))
         return kExitFailed;
     const WaitCalls calls = system_wait_calls(s.handle.get());
+    const uint64_t begin = calls.now_ms();
     SERVICE_STATUS_PROCESS st{};
     if (const DWORD error = calls.query(st); error != ERROR_SUCCESS)
         return report_wait({WaitOutcome::query_failed, st, error}, s, L"stop", timeout_ms, {});
+    if (st.dwCurrentState == SERVICE_START_PENDING) {
+        // A starting service takes no stop request: the start ends first, within the same
+        // bound (as right after an install that started it).
+        const WaitResult started = wait_for_state(SERVICE_RUNNING, SERVICE_STOPPED, timeout_ms, calls);
+        if (started.outcome != WaitOutcome::reached && started.outcome != WaitOutcome::failed)
+            return report_wait(started, s, L"stop", timeout_ms, {});
+        st = started.status;
+    }
     if (st.dwCurrentState == SERVICE_STOPPED) {
         out({L"the launch service ", s.name, L" is already stopped\n"});
         return kExitOk;
@@ -346,9 +371,9 @@ int cmd_stop(const Invocation &inv)
         SERVICE_STATUS ignored{};
         if (!::ControlService(s.handle.get(), SERVICE_CONTROL_STOP, &ignored)) {
             const DWORD error = ::GetLastError();
-            if (error == ERROR_SERVICE_CANNOT_ACCEPT_CTRL) {
+            if (error == ERROR_SERVICE_CANNOT_ACCEPT_CTRL) {   // continue or pause pending
                 err({L"lwctl: the launch service ", s.name, L" takes no stop request while ",
-                     state_name(st.dwCurrentState), L"; try again\n"});
+                     state_name(st.dwCurrentState), L"\n"});
                 return kExitFailed;
             }
             if (error != ERROR_SERVICE_NOT_ACTIVE) {        // stopped since the query: done
@@ -360,8 +385,8 @@ int cmd_stop(const Invocation &inv)
     }
     // Until the agent has handled the request the service may still report running: every
     // state but stopped is on the way.
-    return report_wait(wait_for_state(SERVICE_STOPPED, 0, timeout_ms, calls), s, L"stop", timeout_ms,
-                       L"stopped");
+    return report_wait(wait_for_state(SERVICE_STOPPED, 0, time_left(calls, begin, timeout_ms), calls), s,
+                       L"stop", timeout_ms, L"stopped");
 }
 
 int cmd_remove(const Invocation &inv)
