@@ -2,7 +2,9 @@
 # Main job: builds launchwick and the agent, lays out a demo installation in a Wine prefix
 # of its own, and through lwctl.exe installs and starts the agent's launch service, shows
 # it running (also as Wine's own "sc query" sees it), removes it and shows the install log.
-# The test suite runs it on the tree it has built, with LW_SKIP_BUILD=1.
+# Then the same through the wide route, in a folder the ANSI code page cannot hold
+# ("Varnholt デモ"), with a stop and a start. The test suite runs it on the tree it has
+# built, with LW_SKIP_BUILD=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +24,16 @@ export LW_WINE_ROOT=$(cd "$build" && pwd)/wine-demo     # LW_BUILD_DIR may be ab
 wrun() { tools/winerun.sh en "$@"; }
 wrun "$build/bin/lwctl.exe" help >/dev/null     # creates the prefix on first use
 
+# Wine ends a prefix's services a few seconds after its last ordinary program has gone (a
+# service counts as a system process) and starts the automatic ones afresh with the next
+# program: one program waits in the prefix until the demo ends (its input closes with the
+# demo), so a service's state carries from one step to the next however slow the machine.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkfifo "$scratch/up"
+exec {keeper}> >(wrun cmd /c "echo up& set /p x=" >"$scratch/up" 2>/dev/null)
+read -r _ <"$scratch/up"
+
 step "laying out the installation: C:\\Program Files\\Varnholt Demo\\{bin,dat}"
 win_root='C:\Program Files\Varnholt Demo'
 root="$LW_WINE_ROOT/en/drive_c/Program Files/Varnholt Demo"
@@ -36,10 +48,10 @@ printf '[Attributes]\r\nProductName=Varnholt Demo\r\n' > "$root/dat/orv_agent.cf
 (cd "$root" && find . -type f | sort)
 echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
 
-# Runs lwctl, passing on its exit code (winerun.sh notes a non-zero one). A crash stops the
-# demo even where a failing exit code is expected: its exit code alone may not show it.
-lwctl_out=$(mktemp)
-trap 'rm -f "$lwctl_out"' EXIT
+# Runs lwctl of the installation in $root, passing on its exit code (winerun.sh notes a
+# non-zero one). A crash stops the demo even where a failing exit code is expected: its
+# exit code alone may not show it.
+lwctl_out=$scratch/lwctl.out
 lwctl() {
   echo "+ lwctl $*"
   local rc=0
@@ -88,10 +100,68 @@ sc_query
 step "the install log"
 wrun cmd /c type '%TEMP%\launchwickservice_install.log' | tr -d '\r'
 
+step "the wide route: C:\\Program Files\\Varnholt デモ\\{bin,dat}, beyond the ANSI code page (1252)"
+# A product of its own, so its service is not the first one's. lwctl takes its arguments
+# as UTF-16 and calls the library's wide functions; its output here is UTF-8.
+first_win_root=$win_root first_root=$root first_service=$service
+win_root='C:\Program Files\Varnholt デモ'
+root="$LW_WINE_ROOT/en/drive_c/Program Files/Varnholt デモ"
+service="Varnholt Unicode DemoAgent"
+if [ -f "$root/bin/lwctl.exe" ]; then           # an interrupted earlier run
+  wrun "$root/bin/lwctl.exe" remove >/dev/null 2>&1 || true
+fi
+rm -rf "$root"
+mkdir -p "$root/bin" "$root/dat"
+cp "$build"/bin/{oagentservice.exe,lwctl.exe,launchwick.dll} "$root/bin/"
+cp "$build"/dat/yosifs_msg.eng "$root/dat/"
+printf '[Attributes]\r\nProductName=Varnholt Unicode Demo\r\n' > "$root/dat/orv_agent.cfg"
+echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
+
+# intact TEXT: the last lwctl output shows TEXT as it was given.
+intact() {
+  if ! tr -d '\r' <"$lwctl_out" | grep -qF -- "$1"; then
+    echo "demo: lwctl did not show '$1' intact" >&2
+    exit 1
+  fi
+}
+lwctl install "$win_root\\bin"
+intact "for the agent in $win_root\\bin"
+log=$(wrun cmd /c type '%TEMP%\launchwickservice_install.log' | tr -d '\r')
+if [ "$(head -c 3 <<<"$log" | od -An -tx1 | tr -d ' ')" = efbbbf ]; then
+  echo "install log, in UTF-8 (it starts with a byte order mark: this call's folder is beyond code page 1252):"
+  tail -c +4 <<<"$log"
+else
+  echo "demo: the install log of the wide call is not UTF-8" >&2
+  exit 1
+fi
+# From the installation's bin, with no argument: lwctl finds its folder by its wide path.
+lwctl stop
+sc_query
+if [ "$(state)" != STOPPED ]; then
+  echo "demo: the service $service is not stopped after lwctl stop" >&2
+  exit 1
+fi
+lwctl start
+lwctl status
+intact "command:    \"$win_root\\bin\\oagentservice.exe\" -service"
+sc_query
+if [ "$(state)" != RUNNING ]; then
+  echo "demo: the service $service is not running after lwctl start" >&2
+  exit 1
+fi
+lwctl remove
+if lwctl status; then
+  echo "demo: the service $service is still installed" >&2
+  exit 1
+fi
+sc_query
+wide_service=$service wide_win_root=$win_root
+win_root=$first_win_root root=$first_root service=$first_service
+
 step "texts of status codes: the layer's own catalog and the system's messages"
 lwctl errtext 0x2000004
 lwctl errtext 0x2000040 1
 lwctl errtext 5 1
 
 echo
-echo "demo: installed, ran and removed the launch service $service"
+echo "demo: installed, ran and removed the launch service $service, and through the wide route $wide_service in $wide_win_root"
