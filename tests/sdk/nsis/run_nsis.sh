@@ -9,9 +9,12 @@
 # whatever a failure left.
 set -euo pipefail
 loc=$1 bin=$2 dat=$3 nsi=$4 work=$5 winerun=$6
+# Each name also holds a valid character that the code page lacks and whose best-fit
+# look-alike is one a folder name may not hold: the full-width colon (':' in 1252) and the
+# broken bar ('|' in 932). The installer's folder check must not see the look-alike.
 case $loc in
-  en) word=製品 ;;   # "product"; none of it is in code page 1252
-  ja) word=제품 ;;   # the same in Hangul, which code page 932 lacks
+  en) word=製品：試用 ;;   # "product: trial"
+  ja) word=제품¦평가 ;;    # "product | evaluation"
   *) echo "FAIL: run_nsis.sh: no folder name for locale '$loc'"; exit 2 ;;
 esac
 product=LwNsis$$
@@ -47,7 +50,17 @@ trap cleanup EXIT
 account=$(w "$bin/lwctl.exe" whoami | tr -d '\r')
 password="Pa55-w0rd-$word"
 # Wine hands the UTF-8 arguments to the installer as UTF-16.
-w "$work/lwnsis-example.exe" /S "/USER=${account#*\\}" "/PASSWORD=$password" "/D=$win_dir"
+if ! w "$work/lwnsis-example.exe" /S "/USER=${account#*\\}" "/PASSWORD=$password" "/D=$win_dir"; then
+  log=$(find "$LW_WINE_ROOT/$loc/drive_c/users" -name launchwickservice_install.log \
+          -newer "$work/lwnsis-example.exe" | head -n 1)
+  if [ -n "$log" ]; then
+    echo "FAIL: the installer failed; its install log:"
+    tr -d '\r' <"$log"
+  else
+    echo "FAIL: the installer failed before installing the service (folder check or files)"
+  fi
+  exit 1
+fi
 
 for f in bin/oagentservice.exe bin/launchwick.dll bin/lwctl.exe dat/yosifs_msg.eng dat/orv_agent.cfg uninstall.exe; do
   [ -f "$unix_dir/$f" ] || { echo "FAIL: the installer did not install $f in $unix_dir"; exit 1; }
@@ -77,6 +90,8 @@ while [ -n "$state" ]; do
   sleep 0.2
   state=$(sc_state "$service")
 done
+! w reg query "HKLM\\SOFTWARE\\$service" >/dev/null 2>&1 \
+  || { echo "FAIL: the uninstaller left the record of $service with its password"; exit 1; }
 left=$(cd "$unix_dir" && find . -type f ! -name uninstall.exe)
 [ -z "$left" ] || { echo "FAIL: the uninstaller left $left"; exit 1; }
 echo "uninstalled: $service removed with its files"
