@@ -183,7 +183,8 @@ Section "Uninstall"
   ${If} $0 != 0
     DetailPrint "no launch service was removed (it was not installed)"
   ${EndIf}
-  ; The agent's process may end a moment after its service reports stopped.
+  ; The agent's process may end a moment after its service reports stopped, later on a
+  ; loaded machine: retry for a minute before leaving the file to the next restart.
   StrCpy $1 0
   ${Do}
     ClearErrors
@@ -192,7 +193,7 @@ Section "Uninstall"
       ${Break}
     ${EndIf}
     IntOp $1 $1 + 1
-    ${If} $1 >= 20
+    ${If} $1 >= 120
       Delete /REBOOTOK "$INSTDIR\bin\oagentservice.exe"
       ${Break}
     ${EndIf}
