@@ -43,7 +43,9 @@ void spaces_to_underscores(wchar_t *s) noexcept
 bool derive_names(AgentIdentity &id) noexcept
 {
     const std::wstring_view product = id.product;
-    if (has_unpaired_surrogate(product))
+    // The service manager refuses these in a service name, so no service can have such a
+    // product; and in the record's key a backslash would name another product's key.
+    if (has_unpaired_surrogate(product) || product.find_first_of(L"\\/") != std::wstring_view::npos)
         return false;
     if (id.no_postfix) {
         if (!join(id.service_name, {product}) || !join(id.display_name, {product})

@@ -43,8 +43,8 @@ void ReadAgentSetting(const wchar_t *file, wchar_t *out, const wchar_t *def, con
 // Reads the configuration beside exe_dir and derives every name; the executable name and
 // the command lines only when with_commands is set. False, with nothing derived, when a
 // name does not fit its buffer (a product name longer than 233 characters, 247 with
-// "NoPostfix", or a directory too long for the paths) or a text holds an unpaired
-// surrogate.
+// "NoPostfix", or a directory too long for the paths), the product name holds a slash or
+// backslash (no service name can), or a text holds an unpaired surrogate.
 bool derive_identity(const wchar_t *exe_dir, bool with_commands, AgentIdentity &id) noexcept;
 
 } // namespace svc

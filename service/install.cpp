@@ -105,8 +105,9 @@ bool plain_password(const PasswordArg &password, WidePassword &plain)
     PlainPassword bytes = decrypt_password(password.bytes.c_str(), &len);
     if (!bytes)
         return false;
+    // Only text that was scrambled can hold the mark: a plain password is taken as typed.
     plain.text = from_stored_bytes(std::string_view(bytes.get(), static_cast<std::size_t>(len)),
-                                   password.read_mark);
+                                   password.read_mark && looks_scrambled(password.bytes.c_str()));
     return true;
 }
 

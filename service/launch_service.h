@@ -37,7 +37,10 @@ extern "C" {
 /* The launch service's names come from the agent configuration file
    "<agent's exe dir>\\..\\dat\\orv_agent.cfg" (section "Attributes": "ExecutableName",
    "ProductName", "NoPostfix"), read afresh on every call; without it the service is
-   "VarnholtAgent". A configuration whose names do not fit 255 characters is refused. */
+   "VarnholtAgent". A configuration whose names do not fit 255 characters, or whose product
+   name holds a slash or backslash (no service name can), is refused. The file is read in
+   the ANSI code page, or as UTF-16 when it starts with a byte order mark: the way to name a
+   product beyond the code page. */
 
 /** 1 when the launch service of the installation rooted at install_root (the agent lies in
    `install_root\bin`) is registered and this caller may open it for removal, else 0. A null
@@ -102,7 +105,9 @@ int WINAPI GetCurrentUserAndDomainW(wchar_t *out, unsigned out_size);
    by EncryptString, plain text accepted, null for none), and recorded with the password
    argument under `HKEY_LOCAL_MACHINE\SOFTWARE\<service name>`. The fifth argument is
    ignored. Every step writes a line to `%TEMP%\launchwickservice_install.log` (else %TMP%),
-   rewritten by each call; passwords never reach it. */
+   rewritten by each call; passwords never reach it. A call that fails after creating the
+   service deletes it again and puts back the record as it was before the call; rights
+   granted stay. */
 int WINAPI InstallLaunchServiceEx(const char *exe_dir, const char *user_name,
                                   const char *password, char *user_name_with_domain,
                                   int ignored, int flags);

@@ -126,6 +126,11 @@ char *EncryptBuffer(const char *data, int length) noexcept
     return EncryptBufferWithSeed(data, length, seed);
 }
 
+bool looks_scrambled(const char *text) noexcept
+{
+    return text != nullptr && std::strlen(text) >= 8 && all_hex_digits(text);
+}
+
 char *DecryptString(const char *text, int *plain_length) noexcept
 {
     int ignored = 0;

@@ -27,6 +27,10 @@ SeedClock &seed_clock() noexcept;
 // EncryptBuffer with the seed given: the clock-independent core, for tests.
 char *EncryptBufferWithSeed(const char *data, int length, uint32_t seed) noexcept;
 
+// True when DecryptString reads text as scrambled rather than passing it through: eight
+// or more hexadecimal digits and nothing else.
+bool looks_scrambled(const char *text) noexcept;
+
 // The plain bytes of a scrambled text (malloc'd, NUL after them) with their count in
 // *plain_length; text that is not scrambled comes back as it is. Null for a null or
 // unreadable text and for the scrambled form of "no password".

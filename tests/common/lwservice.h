@@ -52,9 +52,13 @@ inline void write_file(const std::filesystem::path &p, const std::string &text)
 // An installation tree: root\bin with the agent, root\dat for the configuration file.
 struct InstallTree {
     TempDir tmp;
-    std::filesystem::path root{tmp.path()};
+    std::filesystem::path root;
 
-    explicit InstallTree(const std::string &tag) : tmp("lw-" + tag)
+    // folder: a directory of the temporary one to hold the tree (a name beyond the ANSI
+    // code page, say); none: the temporary directory itself.
+    explicit InstallTree(const std::string &tag, const std::wstring &folder = L"")
+        : tmp("lw-" + tag), root(folder.empty() ? std::filesystem::path(tmp.path())
+                                                : std::filesystem::path(tmp.path()) / folder)
     {
         std::filesystem::create_directories(root / "bin");
         std::filesystem::create_directories(root / "dat");
@@ -69,6 +73,13 @@ struct InstallTree {
     void configure(const std::string &attributes) const
     {
         write_file(config(), "[Attributes]\r\n" + attributes);
+    }
+    // The configuration as UTF-16 with a byte order mark: names beyond the ANSI code page.
+    void configure_wide(const std::wstring &attributes) const
+    {
+        const std::wstring text = L"\xFEFF[Attributes]\r\n" + attributes;
+        write_file(config(), std::string(reinterpret_cast<const char *>(text.data()),
+                                         text.size() * sizeof(wchar_t)));
     }
 };
 

@@ -32,6 +32,7 @@ static int check(int ok, const char *what)
 void __cdecl start(void)
 {
     char scrambled[32];
+    wchar_t wide[32];
     int32_t value = 0;
     int ok = 1;
     /* stdcall: _EncryptString@12 and _IsServiceInstalledEx@4 through the import library. */
@@ -39,6 +40,9 @@ void __cdecl start(void)
                 "EncryptString");
     ok &= check(EncryptString("abc", scrambled, 14) == -1, "EncryptString refuses a short buffer");
     ok &= check(IsServiceInstalledEx("C:\\no such root") == 0, "IsServiceInstalledEx");
+    /* The wide twins through the same import library. */
+    ok &= check(EncryptStringW(L"abc", wide, 32) == 0 && wide[13] != 0 && wide[14] == 0, "EncryptStringW");
+    ok &= check(IsServiceInstalledExW(L"C:\\no such root") == 0, "IsServiceInstalledExW");
     /* cdecl, and exported data. */
     ok &= check(os_convert_to_long("-1234", 5, &value) == OS_RC_SUCCESS && value == -1234, "os_convert_to_long");
     ok &= check(xeOsCharsetType >= 0 && xeOsCharsetType <= 2, "xeOsCharsetType");
