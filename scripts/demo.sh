@@ -24,15 +24,12 @@ export LW_WINE_ROOT=$(cd "$build" && pwd)/wine-demo     # LW_BUILD_DIR may be ab
 wrun() { tools/winerun.sh en "$@"; }
 wrun "$build/bin/lwctl.exe" help >/dev/null     # creates the prefix on first use
 
-# Wine ends a prefix's services a few seconds after its last ordinary program has gone (a
-# service counts as a system process) and starts the automatic ones afresh with the next
-# program: one program waits in the prefix until the demo ends (its input closes with the
-# demo), so a service's state carries from one step to the next however slow the machine.
+# One program waits in the prefix until the demo ends, so a service's state carries from
+# one step to the next however slow the machine (see tools/wine-keep.sh).
+. tools/wine-keep.sh
+keep_prefix tools/winerun.sh en
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkfifo "$scratch/up"
-exec {keeper}> >(wrun cmd /c "echo up& set /p x=" >"$scratch/up" 2>/dev/null)
-read -r _ <"$scratch/up"
 
 step "laying out the installation: C:\\Program Files\\Varnholt Demo\\{bin,dat}"
 win_root='C:\Program Files\Varnholt Demo'

@@ -23,31 +23,18 @@ ko_tree=$LW_WINE_ROOT/ja/drive_c/lwctl-한국-$$
 ko_root="C:\\lwctl-한국-$$"
 
 scratch=$(mktemp -d)
-keepers=()
 
 cleanup() {
   "$winerun" en "$bin/lwctl.exe" remove "$root\\bin" >/dev/null 2>&1 || true
   "$winerun" en "$bin/lwctl.exe" remove "$wide_root\\bin" >/dev/null 2>&1 || true
   "$winerun" ja "$bin/lwctl.exe" remove "$ko_root\\bin" >/dev/null 2>&1 || true
   rm -rf "$tree" "$wide_tree" "$ko_tree" "$scratch"
-  local fd
-  for fd in "${keepers[@]}"; do exec {fd}>&-; done
 }
 trap cleanup EXIT
 
-# keep_prefix LOCALE: a Wine program that waits in LOCALE's prefix until this script ends
-# (its input closes). Wine ends a prefix's services a few seconds after its last ordinary
-# program (a service counts as a system process), so without it a started service would
-# stop whenever two lwctl runs are that far apart.
-keep_prefix() {
-  local fd
-  mkfifo "$scratch/up-$1"
-  exec {fd}> >("$winerun" "$1" cmd /c "echo up& set /p x=" >"$scratch/up-$1" 2>/dev/null)
-  keepers+=("$fd")
-  read -r _ <"$scratch/up-$1"             # it is there once it has said so
-}
-keep_prefix en
-keep_prefix ja
+. "$(dirname "$0")/../../tools/wine-keep.sh"
+keep_prefix "$winerun" en
+keep_prefix "$winerun" ja
 # make_tree DIR PRODUCT: an installation with the agent in bin and its configuration in dat.
 make_tree() {
   mkdir -p "$1/bin" "$1/dat"

@@ -23,6 +23,8 @@ win_dir="C:\\lw-nsis-$word-$$"
 # Wine keeps file names in the host locale's encoding, UTF-8 for every prefix here.
 unix_dir=${LW_WINE_ROOT:?}/$loc/drive_c/lw-nsis-$word-$$
 w() { "$winerun" "$loc" "$@"; }
+# The service's state must carry from the installer's run to the checks and the uninstaller.
+. "$(dirname "$0")/../../../tools/wine-keep.sh"
 
 # sc_state SERVICE: the service's state as Wine's service manager reports it (RUNNING,
 # START_PENDING, ...), or nothing when there is no such service. Independent of lwctl.
@@ -32,6 +34,7 @@ sc_state() {
 
 rm -rf "$work"
 mkdir -p "$work"
+keep_prefix "$winerun" "$loc"
 makensis -V2 -DLW_BIN="$bin" -DLW_DAT="$dat" -DPRODUCT="$product" -DOUTFILE="$work/lwnsis-example.exe" "$nsi"
 
 cleanup() {
