@@ -10,7 +10,6 @@
 #include "os/core/handle.h"
 #include "os/core/os_layer.h"
 #include "service/identity.h"
-#include "service/remove.h"
 
 #include <sddl.h>
 

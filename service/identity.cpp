@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace svc {
 
@@ -104,6 +105,25 @@ void ReadAgentSetting(const wchar_t *file, wchar_t *out, const wchar_t *def, con
         std::wcsncpy(out, def, size - 1);
         out[size - 1] = L'\0';
     }
+}
+
+bool my_program_dir(std::wstring &out)
+{
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return false;
+        if (n < path.size())
+            break;
+        path.resize(path.size() * 2);
+    }
+    out = path.data();
+    const std::size_t slash = out.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return false;
+    out.resize(slash);
+    return true;
 }
 
 bool derive_identity(const wchar_t *exe_dir, bool with_commands, AgentIdentity &id) noexcept

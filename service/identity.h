@@ -7,6 +7,7 @@
 #include "os/core/win32.h"
 
 #include <cstddef>
+#include <string>
 
 namespace svc {
 
@@ -46,5 +47,9 @@ void ReadAgentSetting(const wchar_t *file, wchar_t *out, const wchar_t *def, con
 // "NoPostfix", or a directory too long for the paths), the product name holds a slash or
 // backslash (no service name can), or a text holds an unpaired surrogate.
 bool derive_identity(const wchar_t *exe_dir, bool with_commands, AgentIdentity &id) noexcept;
+
+// The directory of the calling process's executable file, where an agent, or a tool run
+// from the installation's bin, finds its configuration; false when it cannot be had.
+bool my_program_dir(std::wstring &out);
 
 } // namespace svc

@@ -3,7 +3,6 @@
 #include "os/core/handle.h"
 #include "service/identity.h"
 #include "service/launch_service.h"
-#include "service/remove.h"
 #include "service/scm.h"
 #include "service/text.h"
 

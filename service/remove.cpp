@@ -9,7 +9,7 @@
 #include "service/scm.h"
 #include "service/text.h"
 
-#include <vector>
+#include <string>
 
 namespace svc {
 
@@ -67,25 +67,6 @@ int remove_service(const wchar_t *dir)
 }
 
 } // namespace
-
-bool my_program_dir(std::wstring &out)
-{
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return false;
-        if (n < path.size())
-            break;
-        path.resize(path.size() * 2);
-    }
-    out = path.data();
-    const std::size_t slash = out.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return false;
-    out.resize(slash);
-    return true;
-}
 
 int SignalAgentStop(const wchar_t *dir) noexcept
 {

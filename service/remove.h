@@ -3,15 +3,10 @@
 
 #include "os/core/win32.h"
 
-#include <string>
-
 namespace svc {
 
 constexpr DWORD kStopPollMs = 1000;     // pause between status queries while stopping
 constexpr int kStopWaitPolls = 30;      // at most 30 pauses: an uninstaller never hangs
-
-// The directory of the calling process's executable file; false when it cannot be had.
-bool my_program_dir(std::wstring &out);
 
 // Sets the running agent's stop event, named from the configuration beside dir (null or
 // empty: the calling process's executable directory); without "NoPostfix" the global name

@@ -84,19 +84,8 @@ std::wstring failing_log_line(const std::wstring &log)
 // The directory lwctl runs from: the library's default for the argument-less calls.
 std::wstring my_dir()
 {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return {};
-        if (n < path.size())
-            break;
-        path.resize(path.size() * 2);
-    }
-    std::wstring dir = path.data();
-    const std::size_t slash = dir.find_last_of(L"\\/");
-    dir.resize(slash == std::wstring::npos ? 0 : slash);
-    return dir;
+    std::wstring dir;
+    return svc::my_program_dir(dir) ? dir : std::wstring();
 }
 
 // EXE_DIR as given, else lwctl's own directory.
