@@ -32,16 +32,22 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 step "laying out the installation: C:\\Program Files\\Varnholt Demo\\{bin,dat}"
+# lay_out ROOT PRODUCT: an installation in ROOT (a folder of the prefix's drive C:), with
+# the agent, lwctl and the DLL in bin, and in dat the catalog and a configuration naming
+# PRODUCT; whatever an interrupted earlier run left there goes first.
+lay_out() {
+  if [ -f "$1/bin/lwctl.exe" ]; then
+    wrun "$1/bin/lwctl.exe" remove >/dev/null 2>&1 || true
+  fi
+  rm -rf "$1"
+  mkdir -p "$1/bin" "$1/dat"
+  cp "$build"/bin/{oagentservice.exe,lwctl.exe,launchwick.dll} "$1/bin/"
+  cp "$build"/dat/yosifs_msg.eng "$1/dat/"     # the texts of the layer's status codes
+  printf '[Attributes]\r\nProductName=%s\r\n' "$2" > "$1/dat/orv_agent.cfg"
+}
 win_root='C:\Program Files\Varnholt Demo'
 root="$LW_WINE_ROOT/en/drive_c/Program Files/Varnholt Demo"
-if [ -f "$root/bin/lwctl.exe" ]; then           # an interrupted earlier run
-  wrun "$root/bin/lwctl.exe" remove >/dev/null 2>&1 || true
-fi
-rm -rf "$root"
-mkdir -p "$root/bin" "$root/dat"
-cp "$build"/bin/{oagentservice.exe,lwctl.exe,launchwick.dll} "$root/bin/"
-cp "$build"/dat/yosifs_msg.eng "$root/dat/"     # the texts of the layer's status codes
-printf '[Attributes]\r\nProductName=Varnholt Demo\r\n' > "$root/dat/orv_agent.cfg"
+lay_out "$root" "Varnholt Demo"
 (cd "$root" && find . -type f | sort)
 echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
 
@@ -104,14 +110,7 @@ first_win_root=$win_root first_root=$root first_service=$service
 win_root='C:\Program Files\Varnholt デモ'
 root="$LW_WINE_ROOT/en/drive_c/Program Files/Varnholt デモ"
 service="Varnholt Unicode DemoAgent"
-if [ -f "$root/bin/lwctl.exe" ]; then           # an interrupted earlier run
-  wrun "$root/bin/lwctl.exe" remove >/dev/null 2>&1 || true
-fi
-rm -rf "$root"
-mkdir -p "$root/bin" "$root/dat"
-cp "$build"/bin/{oagentservice.exe,lwctl.exe,launchwick.dll} "$root/bin/"
-cp "$build"/dat/yosifs_msg.eng "$root/dat/"
-printf '[Attributes]\r\nProductName=Varnholt Unicode Demo\r\n' > "$root/dat/orv_agent.cfg"
+lay_out "$root" "Varnholt Unicode Demo"
 echo "dat/orv_agent.cfg:"; sed 's/\r$//; s/^/    /' "$root/dat/orv_agent.cfg"
 
 # intact TEXT: the last lwctl output shows TEXT as it was given.
