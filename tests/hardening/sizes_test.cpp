@@ -20,6 +20,8 @@ constexpr unsigned kHuge = 0xFFFFFFFFu;
 constexpr unsigned kSignBit = 0x80000000u;
 constexpr unsigned char kFill = 0x5A;
 
+wchar_t *wide(char *b) { return reinterpret_cast<wchar_t *>(b); }
+
 // A buffer with guard bytes in front of and behind it; the whole area starts as kFill
 // (plus whatever the case puts at the buffer's start) and must end as it started.
 struct Guarded {
@@ -136,6 +138,14 @@ const Case kCases[] = {
     {"EncryptWithLenHuge", nullptr, [](char *b) { return EncryptStringWithLen("abc", 3, b, kHuge) == -1; }},
     {"EncryptWithLenNegativeLength", nullptr, [](char *b) {
          return EncryptStringWithLen("abc", -2, b, 64) == -1; }},
+    // The wide twins count characters; the guarded buffer holds 32 of them.
+    {"UserAndDomainWZero", nullptr, [](char *b) { return GetCurrentUserAndDomainW(wide(b), 0) == -1; }},
+    {"UserAndDomainWHuge", nullptr, [](char *b) { return GetCurrentUserAndDomainW(wide(b), kHuge) == -1; }},
+    {"UserAndDomainWSignBit", nullptr, [](char *b) {
+         return GetCurrentUserAndDomainW(wide(b), kSignBit) == -1; }},
+    {"EncryptWZero", nullptr, [](char *b) { return EncryptStringW(L"abc", wide(b), 0) == -1; }},
+    {"EncryptWHuge", nullptr, [](char *b) { return EncryptStringW(L"abc", wide(b), kHuge) == -1; }},
+    {"EncryptWTooSmall", nullptr, [](char *b) { return EncryptStringW(L"abc", wide(b), 14) == -1; }},
     // Scans read n bytes: a size that reads as negative finds nothing rather than walking
     // on past the text (the guard bytes are no white space).
     {"FirstNonSpaceHuge", nullptr, [](char *) { return os_first_non_space(kSpaces, kHuge) == nullptr; }},
