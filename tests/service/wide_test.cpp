@@ -270,6 +270,10 @@ TEST_F(WideInstall, BadInputChangesNothing)
         EXPECT_EQ(record_value(service_, L"type1"), old);
         EXPECT_EQ(record_value(service_, L"type2"), L"<none>");
     }
+    // No root names no installation; a folder that is not there removes nothing.
+    EXPECT_EQ(IsServiceInstalledExW(nullptr), 0);
+    EXPECT_EQ(RemoveLaunchServiceExW((root() + L"\\missing").c_str()), -1);
+    EXPECT_EQ(record_value(service_, L"type1"), old);
 }
 
 TEST(WideFunctions, EncryptStringW)
