@@ -218,6 +218,11 @@ TEST_F(WideInstall, BadInputChangesNothing)
     const std::wstring slash_product = L"ProductName=" + product_ + L"/x\r\n";
     const std::wstring backslash_product = L"ProductName=" + product_ + L"\\x\r\n";
     const std::wstring account = current_account();
+    const std::wstring long_user(256, L'u');       // over the 255 characters of a name
+    const std::wstring long_user_line = L"ERROR: SetUserRight() - failed for user name " + long_user;
+    const std::wstring long_dir = bin() + L"\\" + std::wstring(1000, L'd');
+    const std::wstring long_dir_line = L"ERROR: Service names cannot be formed: the product name in "
+        + long_dir + L"\\..\\dat\\orv_agent.cfg or the path is too long";
     const Case kCases[] = {
         {"NullDirectory", nullptr, nullptr, nullptr, true, nullptr, L"ERROR: Path of executable does not exist"},
         {"EmptyDirectory", L"", nullptr, nullptr, true, nullptr, L"ERROR: Path of executable does not exist"},
@@ -232,6 +237,8 @@ TEST_F(WideInstall, BadInputChangesNothing)
         {"ProductTooLong", L"<bin>", account.c_str(), nullptr, true, long_product.c_str(),
          L"ERROR: Service names cannot be formed: the product name in <bin>\\..\\dat\\orv_agent.cfg "
          L"or the path is too long"},
+        {"UserNameTooLong", L"<bin>", long_user.c_str(), nullptr, true, nullptr, long_user_line.c_str()},
+        {"DirectoryTooLong", long_dir.c_str(), nullptr, nullptr, true, nullptr, long_dir_line.c_str()},
         {"SlashInProduct", L"<bin>", nullptr, nullptr, true, slash_product.c_str(),
          L"ERROR: Service names cannot be formed: the product name in <bin>\\..\\dat\\orv_agent.cfg "
          L"or the path is too long"},
