@@ -191,6 +191,42 @@ TEST_F(Routes, WhereAnsiSufficesBothRoutesLeaveTheSameBytes)
                      "LOG MESSAGE: Service installed\r\nLOG MESSAGE: Service started\r\n");
 }
 
+// Failing calls write the same lines on both routes, quoting the folder and the user name
+// in the ANSI code page.
+TEST_F(Routes, WhereAnsiSufficesFailuresLogTheSameBytes)
+{
+    const std::wstring unknown_user = L"lw-no-such-" + representable();
+    const std::string long_product = "ProductName=" + std::string(234, 'p') + "\r\n";
+    struct Case {
+        const char *name;
+        std::string config;
+        const wchar_t *user;
+        std::string line;
+    };
+    const Case kCases[] = {
+        {"ProductTooLong", long_product, nullptr,
+         "ERROR: Service names cannot be formed: the product name in " + ansi(tree_->wbin())
+             + "\\..\\dat\\orv_agent.cfg or the path is too long\r\n"},
+        {"UnknownUser", "ProductName=" + ansi(product_) + "\r\n", unknown_user.c_str(),
+         "ERROR: SetUserRight() - failed for user name " + ansi(unknown_user) + "\r\n"},
+    };
+    const std::string header = "\t\tInstallation launch_service log\r\n\r\n\r\n";
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        tree_->configure(c.config);
+        char out[512];
+        const std::string user = c.user != nullptr ? ansi(c.user) : std::string();
+        EXPECT_EQ(InstallLaunchServiceEx(ansi(tree_->wbin()).c_str(), c.user != nullptr ? user.c_str() : nullptr,
+                                         nullptr, out, 0, 0), -1);
+        const std::string ansi_log = log();
+        wchar_t wout[512];
+        EXPECT_EQ(InstallLaunchServiceExW(tree_->wbin().c_str(), c.user, nullptr, wout, 0, 0), -1);
+        EXPECT_EQ(log(), ansi_log);
+        EXPECT_EQ(ansi_log, header + c.line);
+    }
+    EXPECT_TRUE(g_created.empty());
+}
+
 // The validate service gets the password the caller scrambled, whichever scrambler and
 // route; the stand-in refuses the service, so nothing is installed.
 TEST_F(Routes, PasswordsReachTheManagerAsTyped)
