@@ -215,40 +215,69 @@ inline bool is_leftover(const std::string &name, const std::string &prefix)
 }
 
 // Deletes services and registry records of earlier runs of this program.
+// A wide name as the leftover test reads it: what lies beyond ASCII does not matter there.
+inline std::string ascii_form(const wchar_t *name)
+{
+    std::string s;
+    for (; *name != L'\0'; ++name)
+        s += *name < 0x80 ? static_cast<char>(*name) : '?';
+    return s;
+}
+
+// Stops (waiting up to ten seconds) and deletes a service named beyond the ANSI code page.
+inline void delete_service(const std::wstring &name)
+{
+    osl::ServiceHandle m{::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)};
+    osl::ServiceHandle s{::OpenServiceW(m.get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE)};
+    if (!s)
+        return;
+    SERVICE_STATUS st{};
+    if (::ControlService(s.get(), SERVICE_CONTROL_STOP, &st))
+        for (int i = 0; i < 100 && ::QueryServiceStatus(s.get(), &st) && st.dwCurrentState != SERVICE_STOPPED; ++i)
+            ::Sleep(100);
+    ::DeleteService(s.get());
+}
+
+// Deletes the services and records that earlier runs of the tests with this prefix left
+// (and the names in also): wide, so that names beyond the ANSI code page go too.
 inline void sweep(const std::string &prefix, const std::vector<std::string> &also = {})
 {
-    std::vector<std::string> names = also;
+    std::vector<std::wstring> names;
+    for (const std::string &n : also)
+        names.emplace_back(n.begin(), n.end());
     {
-        osl::ServiceHandle m{::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE)};
+        osl::ServiceHandle m{::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE)};
         DWORD needed = 0, count = 0, resume = 0;
-        ::EnumServicesStatusA(m.get(), SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed, &count, &resume);
-        std::vector<char> buf(needed + 1);
+        ::EnumServicesStatusW(m.get(), SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed, &count, &resume);
+        std::vector<char> buf(needed + 2);
         resume = 0;
-        auto *list = reinterpret_cast<ENUM_SERVICE_STATUSA *>(buf.data());
-        if (m && ::EnumServicesStatusA(m.get(), SERVICE_WIN32, SERVICE_STATE_ALL, list, needed,
+        auto *list = reinterpret_cast<ENUM_SERVICE_STATUSW *>(buf.data());
+        if (m && ::EnumServicesStatusW(m.get(), SERVICE_WIN32, SERVICE_STATE_ALL, list, needed,
                                        &needed, &count, &resume))
             for (DWORD i = 0; i < count; ++i)
-                if (is_leftover(list[i].lpServiceName, prefix))
+                if (is_leftover(ascii_form(list[i].lpServiceName), prefix))
                     names.push_back(list[i].lpServiceName);
     }
-    for (const std::string &n : names)
+    for (const std::wstring &n : names)
         delete_service(n);
 
-    std::vector<std::string> keys = also;
+    std::vector<std::wstring> keys;
+    for (const std::string &n : also)
+        keys.emplace_back(n.begin(), n.end());
     osl::RegKey software;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, software.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_READ, software.put()) != ERROR_SUCCESS)
         return;
-    char name[256];
+    wchar_t name[256];
     for (DWORD i = 0;; ++i) {
-        DWORD size = sizeof name;
-        if (::RegEnumKeyExA(software.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr)
+        DWORD size = 256;
+        if (::RegEnumKeyExW(software.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr)
             != ERROR_SUCCESS)
             break;
-        if (is_leftover(name, prefix))
+        if (is_leftover(ascii_form(name), prefix))
             keys.push_back(name);
     }
-    for (const std::string &k : keys)
-        delete_record(k);
+    for (const std::wstring &k : keys)
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\" + k).c_str());
 }
 
 // Sets or clears (null) an environment variable for this process and puts it back.
