@@ -82,6 +82,19 @@ no_crash_debugger() {
 setup_step .lw-ready new_prefix
 setup_step .lw-no-debugger no_crash_debugger
 
+# Wine's system processes (the service manager, the device and desktop hosts) take the
+# standard error of the program that starts a prefix's session: a crash notice of theirs
+# would land in that program's output, failing a test that did nothing wrong, and they hold
+# its output open until the session ends. A quiet program starts the session, or joins it,
+# and stays until this run ends, so a program run here is never the first.
+hold=$(mktemp -d)
+mkfifo "$hold/in" "$hold/up"
+owner=$$
+(exec >"$hold/in" 2>/dev/null </dev/null 8>&-; while kill -0 "$owner" 2>/dev/null; do sleep 1; done) &
+"${inloc[@]}" wine cmd /c "echo up& set /p x=" <"$hold/in" >"$hold/up" 2>/dev/null 8>&- &
+read -r _ <"$hold/up" || true
+rm -rf "$hold"
+
 # A failure must show in the output too: CTest judges test programs by what they print.
 rc=0
 "${inloc[@]}" wine "$@" 8>&- || rc=$?
