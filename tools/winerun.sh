@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # winerun.sh LOCALE PROGRAM [ARGS...]
+# winerun.sh LOCALE --hold-until PID
 # Runs a Windows program under Wine as a system of the given locale: en (1252), ja (932),
 # ko (949), zh (936) or tw (950). Each locale has its own prefix under $LW_WINE_ROOT,
 # created on first use; a prefix's code page is fixed by the environment its wineserver
@@ -82,18 +83,30 @@ no_crash_debugger() {
 setup_step .lw-ready new_prefix
 setup_step .lw-no-debugger no_crash_debugger
 
-# Wine's system processes (the service manager, the device and desktop hosts) take the
-# standard error of the program that starts a prefix's session: a crash notice of theirs
-# would land in that program's output, failing a test that did nothing wrong, and they hold
-# its output open until the session ends. A quiet program starts the session, or joins it,
-# and stays until this run ends, so a program run here is never the first.
-hold=$(mktemp -d)
-mkfifo "$hold/in" "$hold/up"
-owner=$$
-(exec >"$hold/in" 2>/dev/null </dev/null 8>&-; while kill -0 "$owner" 2>/dev/null; do sleep 1; done) &
-"${inloc[@]}" wine cmd /c "echo up& set /p x=" <"$hold/in" >"$hold/up" 2>/dev/null 8>&- &
-read -r _ <"$hold/up" || true
-rm -rf "$hold"
+# hold_session PID: a quiet program starts the prefix's session, or joins it, and stays until
+# the process PID ends. Wine's system processes (the service manager, the device and desktop
+# hosts) take the standard error of the program that starts a session: a crash notice of
+# theirs would land in that program's output, failing a test that did nothing wrong, and
+# they hold its output open until the session ends. Held for every run, so a program run
+# here is never the first. The holder's input is kept open by a watcher of PID, never by a
+# shell that starts programs: one that outlives its shell (Wine's desktop process lives as
+# long as the session) would inherit it and keep the session alive for ever.
+hold_session() {
+  local hold
+  hold=$(mktemp -d)
+  mkfifo "$hold/in" "$hold/up"
+  (exec >"$hold/in" 2>/dev/null </dev/null 8>&-; while kill -0 "$1" 2>/dev/null; do sleep 1; done) &
+  "${inloc[@]}" wine cmd /c "echo up& set /p x=" <"$hold/in" >"$hold/up" 2>/dev/null 8>&- &
+  read -r _ <"$hold/up" || true           # it is there once it has said so
+  rm -rf "$hold"
+}
+# "--hold-until PID" instead of a program: only hold the session, until PID ends (a script
+# that acts on services across several runs keeps them alive between its runs that way).
+if [ "${1:-}" = --hold-until ]; then
+  hold_session "${2:?--hold-until PID}"
+  exit 0
+fi
+hold_session $$
 
 # A failure must show in the output too: CTest judges test programs by what they print.
 rc=0
