@@ -190,18 +190,6 @@ PlainPassword decrypt_password(const char *text, int *plain_length) noexcept
     return PlainPassword{plain, WipingFree{static_cast<std::size_t>(len) + 1}};
 }
 
-void wipe(std::string &s) noexcept
-{
-    if (!s.empty())
-        ::SecureZeroMemory(&s[0], s.size());
-}
-
-void wipe(std::wstring &s) noexcept
-{
-    if (!s.empty())
-        ::SecureZeroMemory(&s[0], s.size() * sizeof(wchar_t));
-}
-
 WidePassword::~WidePassword()
 {
     wipe(text);

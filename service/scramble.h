@@ -2,6 +2,8 @@
 // plain result.
 #pragma once
 
+#include "service/text.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -54,9 +56,5 @@ struct WidePassword {
     WidePassword &operator=(const WidePassword &) = delete;
     ~WidePassword();
 };
-
-// Overwrites a string's characters before it is freed.
-void wipe(std::string &s) noexcept;
-void wipe(std::wstring &s) noexcept;
 
 } // namespace svc

@@ -50,11 +50,15 @@ bool to_ansi_exact(std::wstring_view text, std::string &out)
     // Best fit would turn a character into a look-alike ("ā" into "a"): another name.
     BOOL used_default = FALSE;
     std::string bytes = narrow(CP_ACP, WC_NO_BEST_FIT_CHARS, text, &used_default);
-    if (used_default || (bytes.empty() && !text.empty()))
-        return false;
     // The round trip settles what the flags leave open in some code pages.
-    if (widen(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size())) != text)
+    std::wstring back = widen(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()));
+    const bool exact = !used_default && back == text;
+    // The text may be a password: no copy of it is freed unwiped.
+    wipe(back);
+    if (!exact) {
+        wipe(bytes);
         return false;
+    }
     out = std::move(bytes);
     return true;
 }
@@ -82,6 +86,18 @@ bool from_utf8(std::string_view bytes, std::wstring &out)
     return true;
 }
 
+void wipe(std::string &s) noexcept
+{
+    if (!s.empty())
+        ::SecureZeroMemory(&s[0], s.size());
+}
+
+void wipe(std::wstring &s) noexcept
+{
+    if (!s.empty())
+        ::SecureZeroMemory(&s[0], s.size() * sizeof(wchar_t));
+}
+
 bool has_unpaired_surrogate(std::wstring_view text) noexcept
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -100,13 +116,18 @@ bool has_unpaired_surrogate(std::wstring_view text) noexcept
 bool to_stored_bytes(std::wstring_view text, std::string &out)
 {
     // A text that itself starts with the mark is marked too, so it reads back unchanged.
-    if (to_ansi_exact(text, out) && out.compare(0, kUtf8Mark.size(), kUtf8Mark) != 0)
-        return true;
+    if (to_ansi_exact(text, out)) {
+        if (out.compare(0, kUtf8Mark.size(), kUtf8Mark) != 0)
+            return true;
+        wipe(out);
+    }
     std::string utf8;
     if (!to_utf8(text, utf8))
         return false;
+    out.reserve(kUtf8Mark.size() + utf8.size());
     out.assign(kUtf8Mark);
     out += utf8;
+    wipe(utf8);
     return true;
 }
 

@@ -30,6 +30,11 @@ bool to_utf8(std::wstring_view text, std::string &out);
 // UTF-16 of UTF-8 bytes; false for bytes that are not UTF-8.
 bool from_utf8(std::string_view bytes, std::wstring &out);
 
+// Overwrites a string's characters before it is freed: any text here may be a password,
+// and the conversions wipe every copy they make of one.
+void wipe(std::string &s) noexcept;
+void wipe(std::wstring &s) noexcept;
+
 // True when text holds a surrogate without its partner.
 bool has_unpaired_surrogate(std::wstring_view text) noexcept;
 
