@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <optional>
+#include <vector>
 
 namespace svc {
 
@@ -42,8 +43,34 @@ bool set_value(HKEY key, const wchar_t *name, std::wstring_view text) noexcept
         == ERROR_SUCCESS;
 }
 
+// A value of the record as it was: absent, or its type and bytes as stored; unknown when it
+// could not be read, and then left as the installation made it.
+struct SavedValue {
+    enum class State { absent, kept, unknown } state = State::absent;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+SavedValue save_value(HKEY key, const wchar_t *name)
+{
+    SavedValue v;
+    DWORD size = 0;
+    const LONG rc = ::RegQueryValueExW(key, name, nullptr, &v.type, nullptr, &size);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return v;
+    v.state = SavedValue::State::unknown;
+    v.data.resize(size);
+    if (rc == ERROR_SUCCESS
+        && ::RegQueryValueExW(key, name, nullptr, &v.type, v.data.data(), &size) == ERROR_SUCCESS) {
+        v.data.resize(size);
+        v.state = SavedValue::State::kept;
+    }
+    return v;
+}
+
 // The record as it was before an installation, put back when the installation fails after
-// writing it: a failed installation leaves no record of its own and keeps an older one.
+// writing it: a failed installation leaves no record of its own and keeps an older one,
+// whatever its values' types.
 class RecordBackup {
 public:
     explicit RecordBackup(const wchar_t *key) : key_(key)
@@ -51,16 +78,16 @@ public:
         osl::RegKey k;
         existed_ = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, k.put()) == ERROR_SUCCESS;
         if (existed_) {
-            type1_ = read_value(key, L"type1");
-            type2_ = read_value(key, L"type2");
+            type1_ = save_value(k.get(), L"type1");
+            type2_ = save_value(k.get(), L"type2");
         }
     }
     RecordBackup(const RecordBackup &) = delete;
     RecordBackup &operator=(const RecordBackup &) = delete;
     ~RecordBackup()
     {
-        if (type2_)
-            wipe(*type2_);
+        if (!type2_.data.empty())           // a password
+            ::SecureZeroMemory(type2_.data.data(), type2_.data.size());
     }
 
     void restore() noexcept
@@ -78,18 +105,24 @@ public:
     }
 
 private:
-    static void put_back(HKEY k, const wchar_t *name, const std::optional<std::wstring> &old) noexcept
+    static void put_back(HKEY k, const wchar_t *name, const SavedValue &old) noexcept
     {
-        if (old)
-            set_value(k, name, *old);
-        else
+        switch (old.state) {
+        case SavedValue::State::kept:
+            ::RegSetValueExW(k, name, 0, old.type, old.data.data(), static_cast<DWORD>(old.data.size()));
+            break;
+        case SavedValue::State::absent:
             ::RegDeleteValueW(k, name);
+            break;
+        case SavedValue::State::unknown:
+            break;
+        }
     }
 
     std::wstring key_;
     bool existed_ = false;
-    std::optional<std::wstring> type1_;
-    std::optional<std::wstring> type2_;
+    SavedValue type1_;
+    SavedValue type2_;
 };
 
 // The plain password for the service manager: decrypted when it is scrambled text.
@@ -195,7 +228,7 @@ int install_logged(InstallLog &log, const wchar_t *exe_dir, const wchar_t *user_
         return -1;
     }
 
-    wchar_t account[kPathSize] = L"";
+    wchar_t account[kQualifiedNameSize] = L"";
     const bool has_account = user_name != nullptr && *user_name != L'\0';
     if (has_account) {
         copy_qualified(qualified, qualified_written, user_name);

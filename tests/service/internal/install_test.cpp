@@ -211,6 +211,32 @@ TEST_F(ScmSeam, FailedStartDeletesTheServiceAndTheRecord)
     EXPECT_EQ(text.find("Service started"), std::string::npos) << text;
 }
 
+// An older record comes back as it was, values of any type and values it lacked alike.
+TEST_F(ScmSeam, FailedStartPutsAnOlderRecordBack)
+{
+    const std::string account = current_account();
+    ASSERT_FALSE(account.empty());
+    const std::string key = lwtest::record_key(service_);
+    osl::RegKey k;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, k.put(), nullptr), ERROR_SUCCESS);
+    const BYTE old[] = {1, 2, 3};
+    ASSERT_EQ(::RegSetValueExA(k.get(), "type1", 0, REG_BINARY, old, sizeof old), ERROR_SUCCESS);
+    svc::scm().start_service = second_start_fails;
+
+    char out[512] = "";
+    EXPECT_EQ(InstallLaunchServiceEx(tree_->bin().c_str(), account.c_str(), "pw", out, 0, 0), -1);
+    EXPECT_EQ(g_calls, 2);
+    DWORD type = 0;
+    BYTE data[16] = {};
+    DWORD size = sizeof data;
+    ASSERT_EQ(::RegQueryValueExA(k.get(), "type1", nullptr, &type, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(data), size), std::string("\x01\x02\x03"));
+    EXPECT_EQ(lwtest::record_value(service_, "type2"), "<none>");
+    EXPECT_TRUE(lwtest::wait_until_gone("Validate" + service_));
+}
+
 BOOL WINAPI stop_accepted(SC_HANDLE, DWORD, SERVICE_STATUS *status)
 {
     status->dwCurrentState = SERVICE_STOP_PENDING;
