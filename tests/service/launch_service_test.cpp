@@ -385,13 +385,20 @@ TEST_F(LaunchService, ProgramInBinActsOnItsOwnInstallation)
     EXPECT_EQ(lwctl("status"), 1u);
 }
 
-// Callers that look the queries up by their decorated names reach the same functions.
-TEST(LaunchServiceExports, DecoratedQueryNamesAreTheSameFunctions)
+// Callers that look the queries and every wide function up by their decorated names reach
+// the same functions.
+TEST(LaunchServiceExports, DecoratedNamesAreTheSameFunctions)
 {
     HMODULE dll = ::GetModuleHandleA("launchwick.dll");
     ASSERT_NE(dll, nullptr);
     for (const char *names : {"IsServiceInstalled\0_IsServiceInstalled@0",
-                              "IsServiceInstalledEx\0_IsServiceInstalledEx@4"}) {
+                              "IsServiceInstalledEx\0_IsServiceInstalledEx@4",
+                              "IsServiceInstalledExW\0_IsServiceInstalledExW@4",
+                              "InstallLaunchServiceExW\0_InstallLaunchServiceExW@24",
+                              "RemoveLaunchServiceExW\0_RemoveLaunchServiceExW@4",
+                              "SetUserRightW\0_SetUserRightW@12",
+                              "GetCurrentUserAndDomainW\0_GetCurrentUserAndDomainW@8",
+                              "EncryptStringW\0_EncryptStringW@12"}) {
         const char *decorated = names + std::strlen(names) + 1;
         SCOPED_TRACE(decorated);
         FARPROC plain = ::GetProcAddress(dll, names);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -336,25 +335,6 @@ TEST(WideFunctions, CurrentUserAndRights)
     EXPECT_EQ(SetUserRightW(user.c_str(), nullptr, nullptr), -1);
     const std::wstring lone = user + wchar_t(0xDC01);
     EXPECT_EQ(SetUserRightW(lone.c_str(), nullptr, L"SeServiceLogonRight"), -1);
-}
-
-// Every wide function is exported under its plain and its decorated name.
-TEST(WideFunctions, ExportedPlainAndDecorated)
-{
-    HMODULE dll = ::GetModuleHandleA("launchwick.dll");
-    ASSERT_NE(dll, nullptr);
-    for (const char *names : {"IsServiceInstalledExW\0_IsServiceInstalledExW@4",
-                              "InstallLaunchServiceExW\0_InstallLaunchServiceExW@24",
-                              "RemoveLaunchServiceExW\0_RemoveLaunchServiceExW@4",
-                              "SetUserRightW\0_SetUserRightW@12",
-                              "GetCurrentUserAndDomainW\0_GetCurrentUserAndDomainW@8",
-                              "EncryptStringW\0_EncryptStringW@12"}) {
-        const char *decorated = names + std::strlen(names) + 1;
-        SCOPED_TRACE(names);
-        FARPROC plain = ::GetProcAddress(dll, names);
-        EXPECT_NE(plain, nullptr);
-        EXPECT_EQ(::GetProcAddress(dll, decorated), plain);
-    }
 }
 
 } // namespace

@@ -142,8 +142,8 @@ bool open_launch_service(const std::wstring &exe_dir, DWORD access, LaunchServic
     s.name = service_name(exe_dir);
     if (s.name.empty()) {
         err({L"lwctl: no launch service name can be derived for the agent in ", exe_dir,
-             L" (the product name in its configuration is too long, or a name holds an unpaired "
-             L"surrogate)\n"});
+             L" (the product name in its configuration is too long or holds a slash, or a name holds "
+             L"an unpaired surrogate)\n"});
         return false;
     }
     s.manager.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
