@@ -87,17 +87,6 @@ WideConfig config_of(const std::wstring &name)
             q->lpServiceStartName != nullptr ? q->lpServiceStartName : L""};
 }
 
-void delete_service(const std::wstring &name)
-{
-    osl::ServiceHandle s = open_service(name, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
-    if (!s)
-        return;
-    SERVICE_STATUS st{};
-    if (::ControlService(s.get(), SERVICE_CONTROL_STOP, &st))
-        poll_until([&] { return state(name) == SERVICE_STOPPED; });
-    ::DeleteService(s.get());
-}
-
 std::wstring record_key(const std::wstring &service) { return L"SOFTWARE\\" + service; }
 
 bool record_exists(const std::wstring &service)
@@ -136,7 +125,7 @@ protected:
     void TearDown() override
     {
         for (const std::wstring &name : {service_, L"Validate" + service_}) {
-            delete_service(name);
+            lwtest::delete_service(name);
             ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, record_key(name).c_str());
         }
         temp_.reset();
