@@ -32,24 +32,68 @@ constexpr unsigned long kMaxSize = 99999999UL;     // what 8 digits can say
 constexpr std::size_t kChunk = 64 * 1024;          // I/O buffer: the format has no chunking
 constexpr const char *kVersion = "1000";
 
+// The name of path's last component, after either separator.
+const char *base_name(const char *path) noexcept
+{
+    const char *sep = osl::dirs::last_of(path, '\\');
+    const char *slash = osl::dirs::last_of(path, '/');
+    if (slash != nullptr && (sep == nullptr || slash > sep))
+        sep = slash;
+    return sep != nullptr ? sep + 1 : path;
+}
+
+// The file a handle or a path names, as the system identifies it; unknown when it cannot
+// be asked.
+struct FileIdentity {
+    bool known = false;
+    DWORD volume = 0, high = 0, low = 0;
+
+    FileIdentity() = default;
+    explicit FileIdentity(HANDLE h) noexcept
+    {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (h != nullptr && h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info)) {
+            known = true;
+            volume = info.dwVolumeSerialNumber;
+            high = info.nFileIndexHigh;
+            low = info.nFileIndexLow;
+        }
+    }
+    static FileIdentity of(const char *path) noexcept
+    {
+        osl::FileHandle f{::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr)};
+        return FileIdentity(f.get());
+    }
+    bool same(const FileIdentity &o) const noexcept
+    {
+        return known && o.known && volume == o.volume && high == o.high && low == o.low;
+    }
+};
+
 // Appends to the archive through one buffer, so the small header fields cost no call each.
 class ArchiveWriter {
 public:
-    ArchiveWriter(HANDLE h, const char *path) : h_(h), path_(path), buf_(kChunk) {}
+    // h writes path; replaced: the archive path is staged to replace, or null.
+    ArchiveWriter(HANDLE h, const char *path, const char *replaced)
+        : h_(h), own_name_(base_name(path)), own_(h),
+          replaced_name_(replaced != nullptr ? base_name(replaced) : nullptr),
+          replaced_(replaced != nullptr ? FileIdentity::of(replaced) : FileIdentity()),
+          buf_(kChunk)
+    {
+    }
 
-    // Whether the tree's file at path, named name in its directory, is the archive itself.
+    // Whether the tree's file at path, named name in its directory, is the archive itself:
+    // the file being written, or the older archive it replaces. The name sorts out the
+    // candidates; only they are opened.
     bool is_own_file(const char *name, const char *path) const noexcept
     {
-        const char *own = osl::dirs::last_of(path_, '\\');
-        own = own != nullptr ? own + 1 : path_;
-        if (::lstrcmpiA(name, own) != 0)
+        const bool own = ::lstrcmpiA(name, own_name_) == 0;
+        const bool replaced = replaced_name_ != nullptr && ::lstrcmpiA(name, replaced_name_) == 0;
+        if (!own && !replaced)
             return false;
-        osl::FileHandle f{::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr)};
-        BY_HANDLE_FILE_INFORMATION a, b;
-        return f && ::GetFileInformationByHandle(f.get(), &a) && ::GetFileInformationByHandle(h_, &b)
-               && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber
-               && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+        const FileIdentity file = FileIdentity::of(path);
+        return (own && file.same(own_)) || (replaced && file.same(replaced_));
     }
 
     bool put(const void *data, std::size_t n) noexcept
@@ -98,7 +142,10 @@ public:
 
 private:
     HANDLE h_;
-    const char *path_;              // the file h_ writes
+    const char *own_name_;          // the name of the file h_ writes
+    FileIdentity own_;
+    const char *replaced_name_;     // the name of the archive replaced, or null
+    FileIdentity replaced_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
 };
@@ -357,7 +404,8 @@ int32_t dir2file(const char *dir, const char *archive)
                                        FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file)
         return osl::last_win32();
-    int32_t rc = write_archive(dir, dir_len, ArchiveWriter(file.get(), written));
+    int32_t rc = write_archive(dir, dir_len,
+                               ArchiveWriter(file.get(), written, replacing ? archive : nullptr));
     if (rc == OS_RC_SUCCESS && !::CloseHandle(file.release()))
         rc = OS_RC_DISK_FULL;
     if (rc != OS_RC_SUCCESS) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -287,6 +289,15 @@ TEST_F(Archive, ArchiveInsideItsOwnTree)
     EXPECT_EQ(unpacked.at("a.txt"), "A");
     for (const auto &e : unpacked)
         EXPECT_EQ(e.first.find("~lw"), std::string::npos) << "the staged archive was packed";
+    EXPECT_EQ(unpacked.count("self.arc"), 0u) << "the archive replaced was packed";
+
+    // Spelled with forward slashes, the archive is still itself.
+    std::string slashed = inside;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    ASSERT_EQ(os_dir2file(src.c_str(), slashed.c_str(), 0), OS_RC_SUCCESS);
+    const std::string again = tmp_.dir("again");
+    ASSERT_EQ(os_file2dir(inside.c_str(), again.c_str()), OS_RC_SUCCESS);
+    EXPECT_EQ(tree(again).count("self.arc"), 0u);
 }
 
 // The target's own parent is made with os_make_path, which needs a separator to start
