@@ -44,6 +44,29 @@ bool directory_of(const char *target, char (&dir)[OS_PATH_SIZE]) noexcept
     return true;
 }
 
+// Gives the file info describes (by its id, on the volume of the file beside) the
+// attributes attrs.
+void restore_attributes(const char *beside, const BY_HANDLE_FILE_INFORMATION &info, DWORD attrs) noexcept
+{
+    osl::FileHandle volume{::CreateFileA(beside, FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr)};
+    if (!volume)
+        return;
+    FILE_ID_DESCRIPTOR id{};
+    id.dwSize = sizeof id;
+    id.Type = FileIdType;
+    id.FileId.QuadPart = (static_cast<LONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    osl::FileHandle old{::OpenFileById(volume.get(), &id, FILE_WRITE_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, 0)};
+    if (!old)
+        return;
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attrs;
+    ::SetFileInformationByHandle(old.get(), FileBasicInfo, &basic, sizeof basic);
+}
+
 } // namespace
 
 int32_t replace_name(const char *from, const char *to, bool force) noexcept
@@ -55,19 +78,22 @@ int32_t replace_name(const char *from, const char *to, bool force) noexcept
     if (!force || error != ERROR_ACCESS_DENIED || attrs == INVALID_FILE_ATTRIBUTES
         || (attrs & FILE_ATTRIBUTE_READONLY) == 0 || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return error;
-    // The attribute belongs to the file, not the name: held open, the old file gets it back
-    // after the rename, which matters when another hard link still names it.
-    osl::FileHandle old{::CreateFileA(to, FILE_WRITE_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr)};
+    // The attribute belongs to the file, not the name: when another hard link still names
+    // the old file, it gets the attribute back after the rename, found by its file id. No
+    // handle stays open across the rename: Windows refuses to replace an open file.
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool linked = false;
+    {
+        osl::FileHandle old{::CreateFileA(to, FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr)};
+        linked = old && ::GetFileInformationByHandle(old.get(), &info) && info.nNumberOfLinks > 1;
+    }
     if (!::SetFileAttributesA(to, attrs & ~FILE_ATTRIBUTE_READONLY))
         return error;
     if (replace(from, to)) {
-        if (old) {
-            FILE_BASIC_INFO info{};
-            info.FileAttributes = attrs;
-            ::SetFileInformationByHandle(old.get(), FileBasicInfo, &info, sizeof info);
-        }
+        if (linked)
+            restore_attributes(to, info, attrs);
         return OS_RC_SUCCESS;
     }
     const int32_t again = osl::last_win32();

@@ -4,6 +4,7 @@
 // file in the source or whole in the target), leaves each file it replaces with the old or
 // the whole new content, and changes nothing outside its source and target.
 #include "os/core/os_layer.h"
+#include "os/core/handle.h"
 
 #include "lwinject.h"
 #include "lwtemp.h"
@@ -626,6 +627,80 @@ TEST_P(Inject, KeepsCallersDataWhateverCallFails)
         ADD_FAILURE() << op.label << ": " << broken.size() - kRunsShown
                       << " more failing calls break an invariant:" << more;
     }
+}
+
+// Windows refuses the first rename over a read-only target; the forced replace then clears
+// the attribute, renames with no handle open on the target (Windows refuses to replace an
+// open file), and gives the attribute back to the old file when a second hard link still
+// names it. Wine renames over a read-only file at once, so the refusal is injected.
+class ForcedReplace : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp_.ok()); }
+    void TearDown() override { ::SetFileAttributesA(link_.c_str(), FILE_ATTRIBUTE_NORMAL); }
+
+    bool build(bool linked)
+    {
+        for (const std::string &p : {dst_, link_}) {
+            ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileA(p.c_str());
+        }
+        tmp_.file("src.txt", "new");
+        tmp_.file("dst.txt", "old");
+        return (!linked || ::CreateHardLinkA(link_.c_str(), dst_.c_str(), nullptr))
+            && ::SetFileAttributesA(dst_.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+
+    // Copies src over the read-only dst with the first rename refused.
+    void copy_with_first_rename_refused(bool linked)
+    {
+        ASSERT_TRUE(build(linked));
+        long rename_at = 0;
+        {
+            lwinject::Fault count(0);
+            ASSERT_EQ(os_copy_file(src_.c_str(), dst_.c_str(), 1), OS_RC_SUCCESS);
+            for (std::size_t i = 0; i < count.log().size() && rename_at == 0; ++i)
+                if (count.log()[i].rfind("MoveFileExA", 0) == 0)
+                    rename_at = static_cast<long>(i) + 1;
+        }
+        ASSERT_NE(rename_at, 0) << "the copy renamed nothing";
+        ASSERT_TRUE(build(linked));
+        lwinject::Fault fault(rename_at);
+        EXPECT_EQ(os_copy_file(src_.c_str(), dst_.c_str(), 1), OS_RC_SUCCESS);
+        EXPECT_EQ(fault.failed_call().rfind("MoveFileExA", 0), 0u) << fault.failed_call();
+    }
+
+    lwtest::TempDir tmp_{"lwinj-ro"};
+    const std::string src_ = tmp_ / "src.txt", dst_ = tmp_ / "dst.txt", link_ = tmp_ / "link.txt";
+};
+
+TEST_F(ForcedReplace, ReadOnlyTargetIsReplaced)
+{
+    copy_with_first_rename_refused(false);
+    EXPECT_EQ(lwtest::TempDir::read(dst_), "new");
+}
+
+TEST_F(ForcedReplace, ReadOnlyLinkedTargetKeepsItsAttribute)
+{
+    {
+        // The old file is found again by its id, which Wine does not open: there the
+        // restoring shows on Windows only.
+        ASSERT_TRUE(build(true));
+        osl::FileHandle f{::CreateFileA(dst_.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr)};
+        BY_HANDLE_FILE_INFORMATION info{};
+        ASSERT_TRUE(f && ::GetFileInformationByHandle(f.get(), &info));
+        FILE_ID_DESCRIPTOR id{};
+        id.dwSize = sizeof id;
+        id.Type = FileIdType;
+        id.FileId.QuadPart = (static_cast<LONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        osl::FileHandle by_id{::OpenFileById(f.get(), &id, FILE_READ_ATTRIBUTES, 7, nullptr, 0)};
+        if (info.nNumberOfLinks < 2 || !by_id)
+            GTEST_SKIP() << "the system counts no second link or opens no file by its id (Wine)";
+    }
+    copy_with_first_rename_refused(true);
+    EXPECT_EQ(lwtest::TempDir::read(dst_), "new");
+    EXPECT_EQ(lwtest::TempDir::read(link_), "old");
+    EXPECT_NE(::GetFileAttributesA(link_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u)
+        << "the old file lost its read-only attribute";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, Inject, testing::ValuesIn(kOps),
