@@ -312,8 +312,11 @@ extern "C" int32_t __cdecl String2File(const char *text, const char *path) noexc
     const int32_t rc = write_file(text, staged.path(), chunk.get());
     if (rc != OS_RC_SUCCESS && rc != OS_RC_MALFORMED)
         return rc;
+    // The rename writes no data: only a volume out of room is a full disk; a file held or
+    // refused cannot be opened for output.
     const int32_t committed = staged.commit(false);
     if (committed != OS_RC_SUCCESS)
-        return committed == ERROR_ACCESS_DENIED ? OS_RC_CANNOT_OPEN_OUTPUT : OS_RC_DISK_FULL;
+        return committed == ERROR_DISK_FULL || committed == ERROR_HANDLE_DISK_FULL ? OS_RC_DISK_FULL
+                                                                                   : OS_RC_CANNOT_OPEN_OUTPUT;
     return rc;
 }

@@ -480,4 +480,11 @@ TEST_F(FileOps, StringToFileKeepsTheOldFileOnFailure)
     const std::string plain = tmp.file("plain.txt", "old");
     EXPECT_EQ(String2File("new\\r\\n", plain.c_str()), OS_RC_SUCCESS);
     EXPECT_EQ(read_all(plain), "new\r\n");
+    // A file another program holds cannot be replaced: that is no full disk.
+    {
+        osl::FileHandle held{::CreateFileA(plain.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+        ASSERT_TRUE(held);
+        EXPECT_EQ(String2File("newer", plain.c_str()), OS_RC_CANNOT_OPEN_OUTPUT);
+    }
+    EXPECT_EQ(read_all(plain), "new\r\n");
 }
