@@ -70,6 +70,9 @@ int32_t for_each_child(const std::string &dir, bool join_once, Fn &&fn)
         const std::string child = child_path(dir, name, join_once);
         struct _stat32 st;
         const struct _stat32 *status = &st;
+        // A status refused before any system call leaves no error of its own: an older one
+        // must not read as its reason.
+        ::SetLastError(0);
         if (os_stat(child.c_str(), &st) != 0) {
             const DWORD why = ::GetLastError();
             if (!status_says_missing(why))
